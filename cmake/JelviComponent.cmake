@@ -1,0 +1,31 @@
+# One compiler component = one folder of sources under src/<name>/ and its tests under tests/<name>/.
+# jelvi_component(<name> [DEPS <targets>...]) defines the library jelvi_<name> and, when tests exist,
+# the GoogleTest executable jelvi_<name>_tests registered with CTest.
+function(jelvi_component name)
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
+  set(src_dir ${CMAKE_CURRENT_SOURCE_DIR}/src/${name})
+  set(test_dir ${CMAKE_CURRENT_SOURCE_DIR}/tests/${name})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${src_dir}/*.cpp ${src_dir}/*.c)
+  if(sources)
+    add_library(jelvi_${name} STATIC ${sources})
+    target_include_directories(jelvi_${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
+    target_link_libraries(jelvi_${name} PUBLIC ${ARG_DEPS})
+  else()
+    add_library(jelvi_${name} INTERFACE)
+    target_include_directories(jelvi_${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+    target_link_libraries(jelvi_${name} INTERFACE ${ARG_DEPS})
+  endif()
+  if(JELVI_BUILD_TESTS)
+    file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${test_dir}/*.cpp)
+    if(tests)
+      add_executable(jelvi_${name}_tests ${tests})
+      target_include_directories(jelvi_${name}_tests PRIVATE ${test_dir})
+      target_link_libraries(jelvi_${name}_tests PRIVATE jelvi_${name} ${ARG_TEST_DEPS}
+                            GTest::gtest GTest::gtest_main)
+      target_compile_definitions(jelvi_${name}_tests PRIVATE
+                                 JELVI_TEST_DATA_DIR="${test_dir}/data")
+      gtest_discover_tests(jelvi_${name}_tests DISCOVERY_MODE PRE_TEST
+                           PROPERTIES LABELS ${name})
+    endif()
+  endif()
+endfunction()
