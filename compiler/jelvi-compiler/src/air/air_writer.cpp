@@ -1,0 +1,21 @@
+#include "air/air_writer.h"
+
+#include "air/air_record_writer.h"
+
+namespace jelvi {
+
+JsonValue write_air_document_value(const AirDocument& document) {
+  return write_air_record_value(document);
+}
+
+JsonValue air_document_to_value(const AirDocument& document) {
+  return write_air_document_value(document);
+}
+
+std::string write_air_document_text(const AirDocument& document) { return air_record_text(document); }
+
+JsonValue write_source_ref_value(const SourceRef& source_ref) {
+  return write_air_record_value(source_ref);
+}
+
+}  // namespace jelvi

@@ -1,0 +1,231 @@
+#include "json/json_text_writer.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace jelvi {
+
+namespace {
+
+constexpr std::string_view kIndentUnit = "  ";
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+template <class Integer>
+void append_integer(std::string& out, Integer value) {
+  char buffer[24];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, result.ptr);
+}
+
+}  // namespace
+
+void append_json_string(std::string& out, std::string_view text) {
+  out.push_back('"');
+  for (char c : text) {
+    auto byte = static_cast<unsigned char>(c);
+    switch (byte) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case 0x08: out += "\\b"; break;
+      case 0x09: out += "\\t"; break;
+      case 0x0A: out += "\\n"; break;
+      case 0x0C: out += "\\f"; break;
+      case 0x0D: out += "\\r"; break;
+      default:
+        if (byte < 0x20) {
+          out += "\\u00";
+          out.push_back(kHexDigits[byte >> 4]);
+          out.push_back(kHexDigits[byte & 0xF]);
+        } else {
+          out.push_back(c);
+        }
+    }
+  }
+  out.push_back('"');
+}
+
+void append_json_float(std::string& out, double value) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
+  // The shortest scientific form gives the significant digits and the exponent of the leading one.
+  char buffer[64];
+  auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  std::string_view scientific(buffer, static_cast<std::size_t>(result.ptr - buffer));
+  bool negative = !scientific.empty() && scientific.front() == '-';
+  if (negative) scientific.remove_prefix(1);
+  std::size_t e_pos = scientific.find('e');
+  std::string digits;
+  for (char c : scientific.substr(0, e_pos)) {
+    if (c != '.') digits.push_back(c);
+  }
+  int exponent = 0;
+  std::string_view exponent_text = scientific.substr(e_pos + 1);
+  if (!exponent_text.empty() && exponent_text.front() == '+') exponent_text.remove_prefix(1);
+  std::from_chars(exponent_text.data(), exponent_text.data() + exponent_text.size(), exponent);
+
+  if (negative) out.push_back('-');
+  if (exponent >= -5 && exponent <= 15) {
+    if (exponent >= 0) {
+      auto integer_digits = static_cast<std::size_t>(exponent) + 1;
+      if (digits.size() <= integer_digits) {
+        out += digits;
+        out.append(integer_digits - digits.size(), '0');
+        out += ".0";
+      } else {
+        out.append(digits, 0, integer_digits);
+        out.push_back('.');
+        out.append(digits, integer_digits);
+      }
+    } else {
+      out += "0.";
+      out.append(static_cast<std::size_t>(-exponent - 1), '0');
+      out += digits;
+    }
+    return;
+  }
+  out.push_back(digits.front());
+  if (digits.size() > 1) {
+    out.push_back('.');
+    out.append(digits, 1);
+  }
+  out.push_back('e');
+  out.push_back(exponent < 0 ? '-' : '+');
+  append_integer(out, std::abs(exponent));
+}
+
+void JsonTextWriter::before_value() {
+  if (after_key_) {
+    after_key_ = false;
+    return;
+  }
+  if (has_items_.empty()) return;  // a top-level value
+  out_ += has_items_.back() ? ",\n" : "\n";
+  has_items_.back() = true;
+  for (std::size_t level = 0; level < has_items_.size(); ++level) out_ += kIndentUnit;
+}
+
+void JsonTextWriter::open(char bracket) {
+  before_value();
+  out_.push_back(bracket);
+  has_items_.push_back(false);
+}
+
+void JsonTextWriter::close(char bracket) {
+  bool had_items = has_items_.back();
+  has_items_.pop_back();
+  if (had_items) {
+    out_.push_back('\n');
+    for (std::size_t level = 0; level < has_items_.size(); ++level) out_ += kIndentUnit;
+  }
+  out_.push_back(bracket);
+}
+
+void JsonTextWriter::begin_object() { open('{'); }
+void JsonTextWriter::end_object() { close('}'); }
+void JsonTextWriter::begin_array() { open('['); }
+void JsonTextWriter::end_array() { close(']'); }
+
+void JsonTextWriter::key(std::string_view name) {
+  before_value();
+  append_json_string(out_, name);
+  out_ += ": ";
+  after_key_ = true;
+}
+
+void JsonTextWriter::null_value() {
+  before_value();
+  out_ += "null";
+}
+
+void JsonTextWriter::bool_value(bool value) {
+  before_value();
+  out_ += value ? "true" : "false";
+}
+
+void JsonTextWriter::unsigned_value(std::uint64_t value) {
+  before_value();
+  append_integer(out_, value);
+}
+
+void JsonTextWriter::integer_value(std::int64_t value) {
+  before_value();
+  append_integer(out_, value);
+}
+
+void JsonTextWriter::float_value(double value) {
+  before_value();
+  append_json_float(out_, value);
+}
+
+void JsonTextWriter::string_value(std::string_view value) {
+  before_value();
+  append_json_string(out_, value);
+}
+
+void JsonTextWriter::json_value(const JsonValue& root) {
+  struct Frame {
+    JsonValue::const_iterator next;
+    JsonValue::const_iterator end;
+    bool object;
+  };
+  std::vector<Frame> open_containers;
+  auto write_one = [&](const JsonValue& value) {
+    switch (value.type()) {
+      case JsonValue::value_t::object:
+        begin_object();
+        open_containers.push_back({value.cbegin(), value.cend(), true});
+        break;
+      case JsonValue::value_t::array:
+        begin_array();
+        open_containers.push_back({value.cbegin(), value.cend(), false});
+        break;
+      case JsonValue::value_t::string:
+        string_value(value.get_ref<const std::string&>());
+        break;
+      case JsonValue::value_t::boolean:
+        bool_value(value.get<bool>());
+        break;
+      case JsonValue::value_t::number_unsigned:
+        unsigned_value(value.get<std::uint64_t>());
+        break;
+      case JsonValue::value_t::number_integer:
+        integer_value(value.get<std::int64_t>());
+        break;
+      case JsonValue::value_t::number_float:
+        float_value(value.get<double>());
+        break;
+      default:  // null; binary and discarded values never occur in our trees
+        null_value();
+        break;
+    }
+  };
+  write_one(root);
+  while (!open_containers.empty()) {
+    Frame& frame = open_containers.back();
+    if (frame.next == frame.end) {
+      if (frame.object) {
+        end_object();
+      } else {
+        end_array();
+      }
+      open_containers.pop_back();
+      continue;
+    }
+    auto current = frame.next++;
+    if (frame.object) key(current.key());
+    write_one(*current);  // may grow the stack; `frame` is not used after this
+  }
+}
+
+std::string print_json_text(const JsonValue& value) {
+  JsonTextWriter writer;
+  writer.json_value(value);
+  return writer.take_text();
+}
+
+void append_json_text(std::string& out, const JsonValue& value) { out += print_json_text(value); }
+
+}  // namespace jelvi

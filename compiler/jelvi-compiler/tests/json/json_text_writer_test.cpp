@@ -1,0 +1,150 @@
+#include "json/json_text_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace jelvi {
+namespace {
+
+struct FloatCase {
+  double value;
+  const char* expected;
+};
+
+TEST(JsonFloatText, ShortestDigitsLaidOutByExponent) {
+  const FloatCase cases[] = {
+      {1.0, "1.0"},
+      {100.0, "100.0"},
+      {0.25, "0.25"},
+      {-2.5, "-2.5"},
+      {0.1, "0.1"},
+      {4343.990859, "4343.990859"},
+      {1e15, "1000000000000000.0"},
+      {1.5e15, "1500000000000000.0"},
+      {9007199254740991.0, "9007199254740991.0"},
+      {123456789012345.67, "123456789012345.67"},
+      {0.00001, "0.00001"},
+      {0.000012345, "0.000012345"},
+      {-0.00001, "-0.00001"},
+      {1e-6, "1e-6"},
+      {1.5e-7, "1.5e-7"},
+      {-1.5e-7, "-1.5e-7"},
+      {1e16, "1e+16"},
+      {1.2345678901234568e17, "1.2345678901234568e+17"},
+      {1e21, "1e+21"},
+      {1e100, "1e+100"},
+      {1.7976931348623157e308, "1.7976931348623157e+308"},
+      {5e-324, "5e-324"},
+      {0.0, "0.0"},
+      {-0.0, "-0.0"},
+      {std::numeric_limits<double>::quiet_NaN(), "null"},
+      {std::numeric_limits<double>::infinity(), "null"},
+      {-std::numeric_limits<double>::infinity(), "null"},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    append_json_float(out, c.value);
+    EXPECT_EQ(out, c.expected) << "value " << c.value;
+  }
+}
+
+TEST(JsonFloatText, ReadsBackToTheSameDouble) {
+  const double values[] = {0.1, 1.0 / 3.0, 2.0 / 3.0 * 1e-5, 6.02214076e23, 1e15 + 0.5,
+                           9.999999999999999e15, 1e-5 * 0.999999, 123.456e-300};
+  for (double value : values) {
+    std::string out;
+    append_json_float(out, value);
+    EXPECT_EQ(std::stod(out), value) << out;
+  }
+}
+
+struct StringCase {
+  std::string text;
+  std::string expected;
+};
+
+TEST(JsonStringText, EscapesExactlyQuoteBackslashAndControlBytes) {
+  const StringCase cases[] = {
+      {"", R"("")"},
+      {"plain", R"("plain")"},
+      {"\"\\\t\n\x01\xC3\xA9", R"("\"\\\t\n\u0001)" "\xC3\xA9\""},
+      {"\b\f\r", R"("\b\f\r")"},
+      {std::string("\x00\x1f", 2), R"("\u0000\u001f")"},
+      {"/ slash", R"("/ slash")"},
+      {"\x7f", "\"\x7f\""},
+      {"\xE3\x80\x80", "\"\xE3\x80\x80\""},
+      // Bytes that are not valid UTF-8 pass unchanged rather than failing.
+      {"\xff\xfe", "\"\xff\xfe\""},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    append_json_string(out, c.text);
+    EXPECT_EQ(out, c.expected);
+  }
+}
+
+TEST(JsonTextWriter, PrettyLayout) {
+  JsonValue value = JsonValue::object();
+  value["b"] = JsonValue::array({JsonValue(std::uint64_t{1}), JsonValue(std::int64_t{-2}), 0.5});
+  value["a"] = JsonValue::object();
+  value["c"] = JsonValue::array();
+  value["d"] = JsonValue::object({{"x", nullptr}, {"y", true}, {"z", "t"}});
+  EXPECT_EQ(print_json_text(value),
+            "{\n"
+            "  \"a\": {},\n"
+            "  \"b\": [\n"
+            "    1,\n"
+            "    -2,\n"
+            "    0.5\n"
+            "  ],\n"
+            "  \"c\": [],\n"
+            "  \"d\": {\n"
+            "    \"x\": null,\n"
+            "    \"y\": true,\n"
+            "    \"z\": \"t\"\n"
+            "  }\n"
+            "}");
+}
+
+TEST(JsonTextWriter, ScalarsAndEmptiesAtTopLevel) {
+  EXPECT_EQ(print_json_text(JsonValue(nullptr)), "null");
+  EXPECT_EQ(print_json_text(JsonValue(false)), "false");
+  EXPECT_EQ(print_json_text(JsonValue(std::uint64_t{18446744073709551615ULL})),
+            "18446744073709551615");
+  EXPECT_EQ(print_json_text(JsonValue(std::numeric_limits<std::int64_t>::min())),
+            "-9223372036854775808");
+  EXPECT_EQ(print_json_text(JsonValue(3.0)), "3.0");
+  EXPECT_EQ(print_json_text(JsonValue::object()), "{}");
+  EXPECT_EQ(print_json_text(JsonValue::array()), "[]");
+  std::string appended = "x";
+  append_json_text(appended, JsonValue("y"));
+  EXPECT_EQ(appended, "x\"y\"");
+}
+
+TEST(JsonTextWriter, KeysAreEscapedLikeValues) {
+  JsonValue value = JsonValue::object({{"a\"b\n", 1u}});
+  EXPECT_EQ(print_json_text(value), "{\n  \"a\\\"b\\n\": 1\n}");
+}
+
+TEST(JsonTextWriter, DeeplyNestedValue) {
+  // Pretty text grows with the square of the depth (one indent per level and line), so the depth
+  // stays moderate; the writer keeps its own stack either way.
+  constexpr int kDepth = 3000;
+  JsonValue root = JsonValue::array();
+  JsonValue* innermost = &root;
+  for (int i = 0; i < kDepth; ++i) {
+    innermost->push_back(JsonValue::object());
+    innermost = &innermost->back();
+    (*innermost)["k"] = JsonValue::array();
+    innermost = &(*innermost)["k"];
+  }
+  std::string text = print_json_text(root);
+  EXPECT_EQ(text.substr(0, 7), "[\n  {\n ");
+  EXPECT_EQ(text.substr(text.size() - 6), "\n  }\n]");
+}
+
+}  // namespace
+}  // namespace jelvi
