@@ -46,8 +46,8 @@ constexpr std::string_view diagnostic_code_name(DiagnosticCode code) {
 std::optional<DiagnosticCode> diagnostic_code_from_name(std::string_view name);
 
 struct Diagnostic {
-  std::string message;                  // the full message, already filled in
-  std::optional<SourceRef> source_ref;  // absent when the problem has no place in a source text
+  std::string message{};                  // the full message, already filled in
+  std::optional<SourceRef> source_ref{};  // absent when the problem has no place in a source text
   DiagnosticCode code{};
 
   friend bool operator==(const Diagnostic&, const Diagnostic&) = default;
