@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "compile_command.h"
 #include "module_header.h"
 
 namespace jelvi::driver::testing {
@@ -66,6 +67,39 @@ inline std::optional<ModuleHeader> line_header_reader(const SourceFile &source) 
     }
   }
   return header;
+}
+
+// A stream buffer that refuses every write, like standard output on a full disk.
+class FailingBuffer : public std::streambuf {
+ protected:
+  int_type overflow(int_type) override { return traits_type::eof(); }
+  std::streamsize xsputn(const char *, std::streamsize) override { return 0; }
+};
+
+struct RunResult {
+  int exit_code;
+  std::string out;
+  std::string err;
+};
+
+// Runs the driver in-process with the line reader for discovery and `compile` as the project
+// compile; `out` replaces standard output when given.
+inline RunResult run_driver(const std::vector<std::string> &args, ProjectCompiler compile,
+                            std::ostream *out = nullptr) {
+  std::istringstream in;
+  std::ostringstream captured_out, err;
+  DriverServices services;
+  services.read_header = line_header_reader;
+  services.compile = std::move(compile);
+  const int code = run_compile_command(args, DriverStreams{in, out ? *out : captured_out, err}, services);
+  return {code, captured_out.str(), err.str()};
+}
+
+// A project compile that returns `outcome` whatever it is given.
+inline ProjectCompiler returning(CompileOutcome outcome) {
+  return [outcome = std::move(outcome)](const std::string &, const std::vector<SourceFile> &, bool) {
+    return outcome;
+  };
 }
 
 }  // namespace jelvi::driver::testing

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Process-level checks that need the real streams: a write to a full disk or a closed pipe must
+# not be reported as success.
+set -u
+compiler="$1"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/src"
+printf 'module main\n' > "$work/src/main.jv"
+failures=0
+
+check() {  # name expected-code actual-code stderr-file expected-stderr-pattern
+  if [ "$3" -ne "$2" ] || ! grep -q -- "$5" "$4"; then
+    echo "FAIL $1: exit $3 (want $2); stderr:"; cat "$4"; failures=$((failures + 1))
+  else
+    echo "ok   $1"
+  fi
+}
+
+"$compiler" --json "$work/src/main.jv" >/dev/full 2>"$work/err"
+check "report to a full disk" 101 $? "$work/err" "internal error"
+
+# A closed pipe: the read end is closed before the compiler starts, so the write must fail.
+perl -e 'pipe(my $r, my $w) or die; close($r); open(STDOUT, ">&", $w) or die; exec(@ARGV) or die' \
+  "$compiler" --json "$work/src/main.jv" 2>"$work/err"
+check "report to a closed pipe" 101 $? "$work/err" "internal error"
+
+exit $failures
