@@ -1,0 +1,30 @@
+'use strict';
+// Fixed-width bit sets over small integer universes (terminals).
+
+function make(words) { return new Uint32Array(words); }
+function has(set, i) { return (set[i >>> 5] & (1 << (i & 31))) !== 0; }
+function add(set, i) { set[i >>> 5] |= 1 << (i & 31); }
+function orInto(dst, src) {
+  let changed = false;
+  for (let k = 0; k < dst.length; k += 1) {
+    const v = (dst[k] | src[k]) >>> 0;
+    if (v !== dst[k]) { dst[k] = v; changed = true; }
+  }
+  return changed;
+}
+function isEmpty(set) { for (let k = 0; k < set.length; k += 1) if (set[k]) return false; return true; }
+function key(set) { let s = ''; for (let k = 0; k < set.length; k += 1) s += `${set[k].toString(36)}.`; return s; }
+function members(set) {
+  const out = [];
+  for (let k = 0; k < set.length; k += 1) {
+    let w = set[k];
+    while (w) {
+      const bit = 31 - Math.clz32(w & -w);
+      out.push(k * 32 + bit);
+      w &= w - 1;
+    }
+  }
+  return out;
+}
+
+module.exports = { make, has, add, orInto, isEmpty, key, members };

@@ -1,0 +1,75 @@
+'use strict';
+// Character sets as sorted, disjoint, non-adjacent inclusive code point ranges.
+
+const MAX_CHAR = 0x10ffff;
+
+function normalizeRanges(ranges) {
+  const sorted = ranges.filter(([a, b]) => a <= b).map(([a, b]) => [a, b]).sort((x, y) => x[0] - y[0] || x[1] - y[1]);
+  const out = [];
+  for (const r of sorted) {
+    const last = out[out.length - 1];
+    if (last && r[0] <= last[1] + 1) last[1] = Math.max(last[1], r[1]);
+    else out.push(r);
+  }
+  return out;
+}
+
+const empty = () => [];
+const ofChar = (c) => [[c, c]];
+const ofRange = (a, b) => normalizeRanges([[a, b]]);
+const union = (a, b) => normalizeRanges(a.concat(b));
+
+function complement(set) {
+  const out = [];
+  let next = 0;
+  for (const [a, b] of set) {
+    if (a > next) out.push([next, a - 1]);
+    next = b + 1;
+  }
+  if (next <= MAX_CHAR) out.push([next, MAX_CHAR]);
+  return out;
+}
+
+function intersect(a, b) {
+  const out = [];
+  let i = 0;
+  let j = 0;
+  while (i < a.length && j < b.length) {
+    const lo = Math.max(a[i][0], b[j][0]);
+    const hi = Math.min(a[i][1], b[j][1]);
+    if (lo <= hi) out.push([lo, hi]);
+    if (a[i][1] < b[j][1]) i += 1; else j += 1;
+  }
+  return out;
+}
+
+const intersects = (a, b) => intersect(a, b).length > 0;
+const contains = (set, c) => set.some(([a, b]) => a <= c && c <= b);
+const key = (set) => set.map(([a, b]) => (a === b ? `${a}` : `${a}-${b}`)).join(',');
+const equals = (a, b) => key(a) === key(b);
+
+// Splits overlapping labelled sets into disjoint pieces: returns
+// [{set, labels: [indexes of the inputs covering the piece]}], pieces with the same
+// label set merged, ordered by their smallest character.
+function partition(sets) {
+  const points = new Set();
+  sets.forEach((s) => s.forEach(([a, b]) => { points.add(a); points.add(b + 1); }));
+  const bounds = [...points].sort((x, y) => x - y);
+  const byLabels = new Map();
+  const order = [];
+  for (let k = 0; k + 1 < bounds.length; k += 1) {
+    const lo = bounds[k];
+    const hi = bounds[k + 1] - 1;
+    const labels = [];
+    sets.forEach((s, i) => { if (contains(s, lo)) labels.push(i); });
+    if (!labels.length) continue;
+    const lk = labels.join(',');
+    if (!byLabels.has(lk)) { byLabels.set(lk, { ranges: [], labels }); order.push(lk); }
+    byLabels.get(lk).ranges.push([lo, hi]);
+  }
+  return order.map((lk) => ({ set: normalizeRanges(byLabels.get(lk).ranges), labels: byLabels.get(lk).labels }));
+}
+
+module.exports = {
+  MAX_CHAR, empty, ofChar, ofRange, union, complement, intersect, intersects, contains, key, equals, partition, normalizeRanges,
+};
