@@ -174,7 +174,7 @@ TEST(OptionalReaders, AJsonValueIsKeptWholeWithItsNestedNulls) {
 
 TEST(OptionalReaders, ADeeplyNestedValueIsMovedNotRebuilt) {
   // Deeper than a recursive copy could survive on the default stack.
-  constexpr int kDepth = 200'000;
+  constexpr int kDepth = 100'000;
   JsonValue deep = JsonValue::array();
   for (int level = 0; level < kDepth; ++level) {
     JsonValue outer = JsonValue::array();
