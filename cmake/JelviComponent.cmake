@@ -1,10 +1,14 @@
-# One compiler component = one folder of sources under src/<name>/ and its tests under tests/<name>/.
-# jelvi_component(<name> [DEPS <targets>...]) defines the library jelvi_<name> and, when tests exist,
-# the GoogleTest executable jelvi_<name>_tests registered with CTest.
+# One compiler component = one folder of sources under src/<dir>/ and its tests under tests/<dir>/,
+# where <dir> is the component's name unless DIR names a nested folder.
+# jelvi_component(<name> [DIR <dir>] [DEPS <targets>...]) defines the library jelvi_<name> and, when
+# tests exist, the GoogleTest executable jelvi_<name>_tests registered with CTest.
 function(jelvi_component name)
-  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
-  set(src_dir ${CMAKE_CURRENT_SOURCE_DIR}/src/${name})
-  set(test_dir ${CMAKE_CURRENT_SOURCE_DIR}/tests/${name})
+  cmake_parse_arguments(ARG "" "DIR" "DEPS;TEST_DEPS" ${ARGN})
+  if(NOT ARG_DIR)
+    set(ARG_DIR ${name})
+  endif()
+  set(src_dir ${CMAKE_CURRENT_SOURCE_DIR}/src/${ARG_DIR})
+  set(test_dir ${CMAKE_CURRENT_SOURCE_DIR}/tests/${ARG_DIR})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${src_dir}/*.cpp ${src_dir}/*.c)
   if(sources)
     add_library(jelvi_${name} STATIC ${sources})
