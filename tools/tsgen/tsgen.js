@@ -1,8 +1,10 @@
 #!/usr/bin/env node
 'use strict';
 // tsgen: a tree-sitter compatible parser generator.
-//   tsgen generate <grammar.js> [--out-dir DIR] [--grammar-json FILE]
+//   tsgen generate <grammar.js> [--out-dir DIR] [--expect-same DIR]
 //   tsgen check <grammar.js>
+// --expect-same fails when the generated files differ from those in DIR (the
+// committed ones), so that a stale parser.c is caught.
 const fs = require('fs');
 const path = require('path');
 const { GrammarError } = require('./lib/dsl');
@@ -11,13 +13,15 @@ const { generateTables } = require('./lib/generate');
 const { renderParser } = require('./lib/render');
 const { statsText } = require('./lib/stats');
 
-const USAGE = 'usage: tsgen generate <grammar.js> [--out-dir DIR]\n       tsgen check <grammar.js>';
+const USAGE = 'usage: tsgen generate <grammar.js> [--out-dir DIR] [--expect-same DIR]\n       tsgen check <grammar.js>';
 
 function parseArgs(argv) {
   const [command, grammarFile, ...rest] = argv;
   const options = {};
   for (let i = 0; i < rest.length; i += 1) {
-    if (rest[i] === '--out-dir' && i + 1 < rest.length) { options.outDir = rest[i + 1]; i += 1; } else throw new GrammarError(`unknown argument ${rest[i]}\n${USAGE}`);
+    if (rest[i] === '--out-dir' && i + 1 < rest.length) { options.outDir = rest[i + 1]; i += 1; } else if (rest[i] === '--expect-same' && i + 1 < rest.length) {
+      options.expectSame = rest[i + 1]; i += 1;
+    } else throw new GrammarError(`unknown argument ${rest[i]}\n${USAGE}`);
   }
   if (!['generate', 'check'].includes(command) || !grammarFile) throw new GrammarError(USAGE);
   return { command, grammarFile, options };
@@ -33,8 +37,18 @@ function main(argv) {
   if (command === 'generate') {
     const outDir = options.outDir || path.join(path.dirname(path.resolve(grammarFile)), 'src');
     fs.mkdirSync(outDir, { recursive: true });
-    fs.writeFileSync(path.join(outDir, 'grammar.json'), grammarJsonText(json));
-    fs.writeFileSync(path.join(outDir, 'parser.c'), parserC);
+    const outputs = { 'grammar.json': grammarJsonText(json), 'parser.c': parserC };
+    for (const [file, text] of Object.entries(outputs)) fs.writeFileSync(path.join(outDir, file), text);
+    if (options.expectSame) {
+      for (const [file, text] of Object.entries(outputs)) {
+        const committed = path.join(options.expectSame, file);
+        const old = fs.existsSync(committed) ? fs.readFileSync(committed, 'utf8') : null;
+        if (old !== text) {
+          throw new GrammarError(`${committed} is not what the generator makes of ${grammarFile} (fresh copy in ${outDir}); `
+            + `regenerate it with: node tools/tsgen/tsgen.js generate ${grammarFile}`);
+        }
+      }
+    }
   }
   process.stdout.write(statsText(tables, parserC, Date.now() - started));
 }

@@ -1,0 +1,108 @@
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { dsl, tablesFor, lexWith } = require('./helpers');
+const { parseRegex } = require('../lib/regex');
+const { GrammarError } = require('../lib/dsl');
+const CS = require('../lib/charset');
+const { condition } = require('../lib/render');
+
+const { seq, choice, token, prec } = dsl;
+
+test('regular expression subset: accepted forms', () => {
+  const tokenFor = (pattern) => tablesFor({ name: 'g', rules: { start: ($) => $.t, t: () => pattern } });
+  const cases = [
+    [/[a-z_][a-zA-Z0-9_]*/, [['abc9', 'abc9'], ['_x y', '_x'], ['9a', null]]],
+    [/0|[1-9][0-9]*/, [['0123', '0'], ['120x', '120']]],
+    [/a{2,3}/, [['aaaa', 'aaa'], ['a', null], ['aa', 'aa']]],
+    [/a{2}/, [['aaa', 'aa']]],
+    [/(?:ab)+c?/, [['ababc', 'ababc'], ['aba', 'ab']]],
+    [/[^"\\\n\r\0]+/, [['ab"c', 'ab'], ['x\ty', 'x\ty'], ['\n', null]]],
+    [/\x41\u0042\.\-\//, [['AB.-/', 'AB.-/']]],
+    [/[\w]+/, [['a_1-', 'a_1']]],
+    [/\d+\s/, [['12\t', '12\t']]],
+    [/[-a]+/, [['-a-b', '-a-']]],
+    [/é+/, [['ééx', 'éé']]],
+  ];
+  for (const [pattern, inputs] of cases) {
+    const tables = tokenFor(pattern);
+    for (const [input, expected] of inputs) {
+      const r = lexWith(tables, ['t'], input);
+      assert.equal(r ? r.text : null, expected, `${pattern} on ${JSON.stringify(input)}`);
+    }
+  }
+});
+
+test('regular expression subset: rejected forms name the problem', () => {
+  const cases = [
+    ['a.b', /`\.` is not supported/], ['^a', /anchors/], ['a$', /anchors/], ['(?=a)', /look-around/],
+    ['(a)\\1', /back-references/], ['\\bword', /word boundaries/], ['a*?', /lazy/], ['[b-a]', /out of order/],
+    ['(a', /unbalanced/], ['a)', /unbalanced/], ['*a', /quantifier without an operand/], ['[a', /unterminated/],
+    ['\\p{L}', /unsupported escape/], ['a{3,1}', /out of order/],
+  ];
+  for (const [source, message] of cases) {
+    assert.throws(() => parseRegex(source, 'token `t`'), (e) => e instanceof GrammarError && message.test(e.message) && /token `t`/.test(e.message), source);
+  }
+});
+
+test('equal-length matches: explicit precedence, then literal over pattern, then the earlier token', () => {
+  const tables = tablesFor({
+    name: 'g',
+    rules: {
+      start: ($) => choice($.ident, $.kw, $.upper, $.strong, $.later, 'List', $.imm),
+      ident: () => /[a-z]+/,
+      kw: () => token(choice('if', 'in')),
+      upper: () => /[A-Z][a-z]*/,
+      strong: () => token(prec(1, /[0-9]+/)),
+      later: () => /[0-9]+/,
+      imm: () => seq('x', token.immediate('y')),
+    },
+  });
+  // A pattern declared first beats a later pattern of the same precedence.
+  assert.deepEqual(lexWith(tables, ['ident', 'kw'], 'if'), { token: 'ident', text: 'if' });
+  // A literal beats a pattern regardless of order.
+  assert.deepEqual(lexWith(tables, ['upper', 'List'], 'List'), { token: 'List', text: 'List' });
+  // Longest match first.
+  assert.deepEqual(lexWith(tables, ['upper', 'List'], 'Lists'), { token: 'upper', text: 'Lists' });
+  // Explicit precedence beats declaration order.
+  assert.deepEqual(lexWith(tables, ['strong', 'later'], '42'), { token: 'strong', text: '42' });
+  assert.deepEqual(lexWith(tables, ['later', 'strong'], '42'), { token: 'strong', text: '42' });
+});
+
+test('a completed token is not given up for a longer match of lower precedence', () => {
+  const tables = tablesFor({
+    name: 'g',
+    extras: ($) => [$.comment],
+    rules: {
+      start: ($) => $.text,
+      text: () => token(prec(1, /[^"{\n]+/)),
+      comment: () => / *#[^\n]*/,
+    },
+  });
+  // Both run over ' #x'; the quote continues only the comment, whose precedence is lower.
+  assert.deepEqual(lexWith(tables, ['text', 'comment'], ' #x"'), { token: 'text', text: ' #x' });
+  // Where the text cannot complete at all, the comment takes the whole line.
+  assert.deepEqual(lexWith(tables, ['text', 'comment'], '#"x'), { token: 'text', text: '#' });
+  assert.deepEqual(lexWith(tables, ['comment'], ' #x"'), { token: 'comment', text: ' #x"' });
+  // A character only the comment takes after the text has stopped completing: '{'.
+  assert.deepEqual(lexWith(tables, ['text', 'comment'], ' #{x'), { token: 'text', text: ' #' });
+});
+
+test('end of input is a token of its own where valid', () => {
+  const tables = tablesFor({ name: 'g', rules: { start: ($) => $.t, t: () => /a+/ } });
+  assert.deepEqual(lexWith(tables, ['t'], '', { eof: true }), { token: 'end', text: '' });
+  assert.equal(lexWith(tables, ['t'], ''), null);
+  assert.deepEqual(lexWith(tables, ['t'], 'aa', { eof: true }), { token: 't', text: 'aa' });
+});
+
+test('character conditions guard U+0000 at end of input and let invalid bytes through negated classes', () => {
+  assert.equal(condition(CS.ofRange(97, 122)), "('a' <= lookahead && lookahead <= 'z')");
+  assert.equal(condition(CS.union(CS.ofChar(0), CS.ofChar(65))), "!eof && (lookahead == 0 ||\n          lookahead == 'A')");
+  const negated = CS.complement(CS.union(CS.ofChar(10), CS.ofChar(13)));
+  assert.equal(condition(negated), "!eof &&\n          lookahead != '\\n' &&\n          lookahead != '\\r'");
+  const evalCondition = (text, lookahead, eof) => Function('lookahead', 'eof', `return ${text.replace(/'(\\?.)'/g, (m, c) => String((c === '\\n' ? '\n' : c === '\\r' ? '\r' : c === '\\t' ? '\t' : c.replace('\\', '')).codePointAt(0)))};`)(lookahead, eof);
+  assert.equal(evalCondition(condition(negated), -1, false), true);
+  assert.equal(evalCondition(condition(negated), 0, true), false);
+  assert.equal(evalCondition(condition(negated), 0, false), true);
+  assert.equal(evalCondition(condition(CS.ofRange(97, 122)), -1, false), false);
+});
