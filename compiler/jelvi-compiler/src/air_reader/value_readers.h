@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -86,8 +85,8 @@ std::optional<AirReadError> take_object_entries(JsonObject& object, OnEntry&& on
   return std::nullopt;
 }
 
-// A JSON object read into a map, each entry's value through `read_entry_value`. The caller's
-// expected text for a non-object is "a map".
+// A JSON object read into a map, each entry's value through `read_entry_value`; anything but an
+// object fails expecting "a map".
 template <class Map, class ReadEntryValue>
 AirReadResult<Map> read_map(JsonValue&& value, ReadEntryValue&& read_entry_value) {
   if (!value.is_object()) return invalid_type(value, "a map");
