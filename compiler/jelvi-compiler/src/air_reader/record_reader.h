@@ -83,8 +83,12 @@ AirReadResult<Member> read_air_member(JsonValue&& value, AirNumberWord number_wo
     return std::move(value);
   } else if constexpr (std::is_same_v<Member, std::string>) {
     return read_json_text(std::move(value));
-  } else if constexpr (std::is_same_v<Member, std::uint64_t>) {
-    return read_json_unsigned(std::move(value), number_word_text(number_word));
+  } else if constexpr (std::is_unsigned_v<Member> && !std::is_same_v<Member, bool>) {
+    // std::size_t and std::uint64_t may or may not be one type; the table's word tells them apart.
+    static_assert(sizeof(Member) == sizeof(std::uint64_t), "numbers are 64 bits wide");
+    auto read = read_json_unsigned(std::move(value), number_word_text(number_word));
+    if (!read) return std::move(read).error();
+    return static_cast<Member>(read.value());
   } else if constexpr (std::is_same_v<Member, std::optional<bool>>) {
     return read_optional_json_bool(std::move(value));
   } else if constexpr (is_optional<Member>) {
