@@ -1,0 +1,81 @@
+#include "ast_to_air/declarations/imports.h"
+
+#include <string>
+
+namespace jelvi {
+
+namespace {
+
+template <typename Map>
+void merge_map(Map &into, const Map &from) {
+  for (const auto &[key, value] : from) {
+    into.insert_or_assign(key, value);
+  }
+}
+
+void report(DeclarationTable &table, DiagnosticCode code, const std::string &message,
+            const SourceRef &source_ref) {
+  table.diagnostics.push_back(new_diagnostic(code, message, source_ref));
+}
+
+const DeclarationTable *find_module_table(std::span<const DeclarationTable> tables,
+                                          std::string_view module_name) {
+  for (const DeclarationTable &table : tables) {
+    if (table.module_name == module_name) {
+      return &table;
+    }
+  }
+  return nullptr;
+}
+
+void resolve_import(DeclarationTable &table, const ImportDeclaration &import,
+                    std::span<const DeclarationTable> first_tables) {
+  const DeclarationTable *source_table = find_module_table(first_tables, import.from_module);
+  if (source_table == nullptr) {
+    report(table, DiagnosticCode::ImportModuleNotFound,
+           "import `" + import.name + "` references missing module `" + import.from_module +
+               "`. If it belongs to a package copied into packages/, validate and register it "
+               "with jelvi package add <organization.name>; copying alone does not activate "
+               "imports.",
+           import.source_ref);
+    return;
+  }
+  const auto source_entry = source_table->symbols.find(import.name);
+  if (source_entry == source_table->symbols.end() || source_entry->second.imported) {
+    report(table, DiagnosticCode::ImportDeclarationNotFound,
+           "module `" + import.from_module + "` does not declare `" + import.name + "`",
+           import.source_ref);
+    return;
+  }
+  const auto entry = table.symbols.find(import.name);
+  if (entry == table.symbols.end() || !entry->second.imported) {
+    return;  // an unsupported kind word or a name a local declaration takes: lowering reports it
+  }
+  if (entry->second.kind != source_entry->second.kind) {
+    report(table, DiagnosticCode::ImportKindMismatch,
+           "import `" + import.name + "` requests a different declaration kind",
+           import.source_ref);
+    return;
+  }
+  entry->second.parameters = source_entry->second.parameters;
+  entry->second.output_type = source_entry->second.output_type;
+  entry->second.interface_resolved = true;
+}
+
+}  // namespace
+
+void resolve_declaration_imports(DeclarationTable &table,
+                                 const std::vector<ImportDeclaration> &imports,
+                                 std::span<const DeclarationTable> first_tables) {
+  for (const DeclarationTable &first_table : first_tables) {
+    merge_map(table.record_fields, first_table.record_fields);
+    merge_map(table.enum_members, first_table.enum_members);
+    merge_map(table.callable_by_rules, first_table.callable_by_rules);
+    merge_map(table.tool_memory_accesses, first_table.tool_memory_accesses);
+  }
+  for (const ImportDeclaration &import : imports) {
+    resolve_import(table, import, first_tables);
+  }
+}
+
+}  // namespace jelvi
