@@ -1,0 +1,122 @@
+// The root of a concrete syntax tree into the SourceFileAst of its module, with the shape rules of
+// a module: one module declaration, imports after it and before everything else, at most one
+// `limits run` block after the imports, declarations last.
+
+#include "parser/converters.h"
+#include "parser/syntax_error_hint.h"
+
+namespace jelvi {
+
+namespace {
+
+using Code = ParseDiagnosticCode;
+
+struct SourceFileState {
+  std::optional<ModuleDeclaration> module;
+  std::vector<ImportDeclaration> imports;
+  std::vector<RunLimitClause> run_limits;
+  std::vector<Declaration> declarations;
+  bool declaration_seen = false;
+  bool limits_seen = false;
+};
+
+void convert_module_declaration(CstConverter &converter, TSNode node, SourceFileState &state) {
+  if (state.module) {
+    converter.push_diagnostic(Code::DuplicateModuleDeclaration, node,
+                              "Jelvi accepts a single module declaration");
+    return;
+  }
+  std::optional<std::string> name = converter.required_field_text(node, "name");
+  if (!name) return;  // a later module declaration counts as the first one
+  state.module = ModuleDeclaration{std::move(*name), converter.node_source_ref(node)};
+}
+
+// The import is recorded even when it is out of place.
+void convert_import_declaration(CstConverter &converter, TSNode node, SourceFileState &state) {
+  if (!state.module) {
+    converter.push_diagnostic(Code::MisplacedImport, node,
+                              "imports must appear after the module declaration");
+  }
+  if (state.declaration_seen || state.limits_seen) {
+    converter.push_diagnostic(Code::MisplacedImport, node,
+                              "imports must appear before local declarations");
+  }
+  std::optional<std::string> kind = converter.required_field_text(node, "kind");
+  if (!kind) return;
+  std::optional<std::string> name = converter.required_field_text(node, "name");
+  if (!name) return;
+  std::optional<std::string> from_module = converter.required_field_text(node, "from_module");
+  if (!from_module) return;
+  state.imports.push_back(ImportDeclaration{std::move(*kind), std::move(*name),
+                                            std::move(*from_module),
+                                            converter.node_source_ref(node)});
+}
+
+// Returns false when a clause is broken: that ends the conversion of the whole module.
+bool convert_run_limits_declaration(CstConverter &converter, TSNode node,
+                                    SourceFileState &state) {
+  if (state.limits_seen || state.declaration_seen || !state.module) {
+    converter.push_diagnostic(Code::InvalidRunLimits, node,
+                              "a single limits run block must follow imports and precede "
+                              "declarations");
+  }
+  for (const TSNode clause : converter.named_children(node)) {
+    if (node_kind(clause) != "run_limit_clause") continue;
+    const std::optional<TSNode> value_node = converter.required_child(clause, "value");
+    if (!value_node) return false;
+    std::optional<std::string> name = converter.required_field_text(clause, "name");
+    if (!name) return false;
+    std::optional<Expression> value = convert_expression(converter, *value_node);
+    if (!value) return false;
+    state.run_limits.push_back(
+        RunLimitClause{std::move(*name), std::move(*value), converter.node_source_ref(clause)});
+  }
+  state.limits_seen = true;
+  if (state.run_limits.empty()) {
+    converter.push_diagnostic(Code::InvalidRunLimits, node,
+                              "limits run requires at least one limit");
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<SourceFileAst> convert_source_file(CstConverter &converter, TSNode root) {
+  // Errors that the recovery-node walk cannot see, such as an inserted token of a hidden kind.
+  if (ts_node_has_error(root)) {
+    converter.push_formatted_diagnostic(Code::SyntaxError, root,
+                                        std::string(choose_syntax_error_hint(converter.source())));
+    return std::nullopt;
+  }
+
+  SourceFileState state;
+  for (const TSNode child : converter.named_children(root)) {
+    const std::string_view kind = node_kind(child);
+    if (kind == "module_declaration") {
+      convert_module_declaration(converter, child, state);
+    } else if (kind == "import_declaration") {
+      convert_import_declaration(converter, child, state);
+    } else if (kind == "run_limits_declaration") {
+      if (!convert_run_limits_declaration(converter, child, state)) return std::nullopt;
+    } else if (is_declaration_kind(kind)) {
+      if (std::optional<Declaration> declaration = convert_declaration(converter, child)) {
+        state.declarations.push_back(std::move(*declaration));
+      }
+      state.declaration_seen = true;  // also when the declaration failed
+    } else {
+      converter.push_formatted_diagnostic(
+          Code::UnsupportedNode, child,
+          "unsupported top-level CST node `" + std::string(kind) + "`");
+    }
+  }
+
+  if (!state.module) {
+    converter.push_diagnostic(Code::MissingModuleDeclaration, root,
+                              "Jelvi source requires a module declaration");
+    return std::nullopt;
+  }
+  return SourceFileAst{std::move(*state.module), std::move(state.imports),
+                       std::move(state.run_limits), std::move(state.declarations)};
+}
+
+}  // namespace jelvi

@@ -1,0 +1,92 @@
+#include "parser/cst_converter.h"
+
+#include "source/utf8.h"
+
+namespace jelvi {
+
+std::string_view node_kind(TSNode node) { return ts_node_type(node); }
+
+std::optional<TSNode> field_child(TSNode node, std::string_view field) {
+  const TSNode child =
+      ts_node_child_by_field_name(node, field.data(), static_cast<uint32_t>(field.size()));
+  if (ts_node_is_null(child)) return std::nullopt;
+  return child;
+}
+
+bool next_non_comment_child(TSTreeCursor &cursor, bool include_current) {
+  if (!include_current && !ts_tree_cursor_goto_next_sibling(&cursor)) return false;
+  do {
+    const TSNode child = ts_tree_cursor_current_node(&cursor);
+    if (ts_node_is_named(child) && node_kind(child) != "comment") return true;
+  } while (ts_tree_cursor_goto_next_sibling(&cursor));
+  return false;
+}
+
+CstConverter::CstConverter(std::string source_id, std::string_view source)
+    : source_id_(std::move(source_id)), source_(source) {}
+
+void CstConverter::push_diagnostic(ParseDiagnosticCode code, TSNode node,
+                                   std::string_view message) {
+  push_formatted_diagnostic(code, node, std::string(message));
+}
+
+void CstConverter::push_formatted_diagnostic(ParseDiagnosticCode code, TSNode node,
+                                             std::string message) {
+  diagnostics_.push_back(ParseDiagnostic{std::move(message), node_source_ref(node), code});
+}
+
+SourceRef CstConverter::node_source_ref(TSNode node) const {
+  const TSPoint start = ts_node_start_point(node);
+  const TSPoint end = ts_node_end_point(node);
+  return SourceRef{.source_id = source_id_,
+                   .start_byte = ts_node_start_byte(node),
+                   .end_byte = ts_node_end_byte(node),
+                   .start_line = start.row,
+                   .start_column = start.column,
+                   .end_line = end.row,
+                   .end_column = end.column};
+}
+
+std::string CstConverter::node_text(TSNode node) const {
+  const std::size_t start = ts_node_start_byte(node);
+  const std::size_t end = ts_node_end_byte(node);
+  if (start > end || end > source_.size()) return {};
+  const std::string_view text = source_.substr(start, end - start);
+  if (!is_valid_utf8(text)) return {};
+  return std::string(text);
+}
+
+SpannedText CstConverter::convert_type_ref(TSNode node) const {
+  return SpannedText{node_text(node), node_source_ref(node)};
+}
+
+std::optional<TSNode> CstConverter::required_child(TSNode node, std::string_view field) {
+  std::optional<TSNode> child = field_child(node, field);
+  if (!child) {
+    push_formatted_diagnostic(ParseDiagnosticCode::MissingField, node,
+                              "CST node `" + std::string(node_kind(node)) +
+                                  "` is missing field `" + std::string(field) + "`");
+  }
+  return child;
+}
+
+std::optional<std::string> CstConverter::required_field_text(TSNode node,
+                                                             std::string_view field) {
+  const std::optional<TSNode> child = required_child(node, field);
+  if (!child) return std::nullopt;
+  return node_text(*child);
+}
+
+std::vector<TSNode> CstConverter::named_children(TSNode node) const {
+  std::vector<TSNode> children;
+  TSTreeCursor cursor = ts_tree_cursor_new(node);
+  if (ts_tree_cursor_goto_first_child(&cursor) && next_non_comment_child(cursor, true)) {
+    do {
+      children.push_back(ts_tree_cursor_current_node(&cursor));
+    } while (next_non_comment_child(cursor, false));
+  }
+  ts_tree_cursor_delete(&cursor);
+  return children;
+}
+
+}  // namespace jelvi

@@ -1,0 +1,40 @@
+#pragma once
+
+// The door of the syntax tree conversion: one source text in, its syntax tree or the diagnostics
+// that explain why there is none out.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <tree_sitter/api.h>
+
+#include "parser/parse_diagnostic.h"
+#include "parser/parse_outcome.h"
+
+namespace jelvi {
+
+// Parses and converts one source. `source_id` names the source in every span. A source the parser
+// cannot take (no tree, or 4 GiB and more, beyond the parser's 32-bit offsets) yields one code-0
+// diagnostic without span.
+ParseOutcome parse_source(std::string source_id, std::string_view source);
+// The same, for the project compile.
+ParseOutcome parse_project_source(std::string source_id, std::string_view source);
+
+// The language record of the grammar.
+const TSLanguage *jelvi_language();
+
+// The first ERROR or MISSING node under and including `node`, in post-order.
+std::optional<TSNode> find_error_node(TSNode node);
+
+// One code-0 diagnostic at the first recovery node of the tree, with a hint; nothing for a tree
+// without one.
+std::optional<ParseDiagnostic> check_syntax_errors(const std::string &source_id,
+                                                   std::string_view source, TSNode root);
+
+ParseOutcome report_missing_tree(const std::string &source_id);
+
+// Converts a tree that passed the syntax check; all or nothing: any diagnostic withholds the tree.
+ParseOutcome convert_source(std::string source_id, std::string_view source, TSNode root);
+
+}  // namespace jelvi

@@ -1,0 +1,55 @@
+#include "parser/syntax_tree_depth.h"
+
+#include <string_view>
+#include <vector>
+
+#include "parser/cst_converter.h"
+
+namespace jelvi {
+
+namespace {
+
+// The levels that the children of `node` add: one, or the number of parts of an interpolated
+// string.
+std::size_t child_level_increment(TSNode node) {
+  if (node_kind(node) != "interpolated_string") return 1;
+  std::size_t parts = 0;
+  TSTreeCursor cursor = ts_tree_cursor_new(node);
+  if (ts_tree_cursor_goto_first_child(&cursor) && next_non_comment_child(cursor, true)) {
+    do {
+      ++parts;
+    } while (next_non_comment_child(cursor, false));
+  }
+  ts_tree_cursor_delete(&cursor);
+  return parts > 0 ? parts : 1;
+}
+
+}  // namespace
+
+std::optional<TSNode> find_node_past_depth(TSNode root, std::size_t limit) {
+  // depths.back() is the depth of the nodes at the cursor's current level.
+  std::vector<std::size_t> depths{1};
+  std::optional<TSNode> found;
+  TSTreeCursor cursor = ts_tree_cursor_new(root);
+  while (true) {
+    const TSNode node = ts_tree_cursor_current_node(&cursor);
+    if (ts_node_is_named(node) && depths.back() > limit) {
+      found = node;
+      break;
+    }
+    if (ts_tree_cursor_goto_first_child(&cursor)) {
+      depths.push_back(depths.back() + child_level_increment(node));
+      continue;
+    }
+    bool advanced = false;
+    while (!(advanced = ts_tree_cursor_goto_next_sibling(&cursor))) {
+      if (!ts_tree_cursor_goto_parent(&cursor)) break;
+      depths.pop_back();
+    }
+    if (!advanced) break;
+  }
+  ts_tree_cursor_delete(&cursor);
+  return found;
+}
+
+}  // namespace jelvi

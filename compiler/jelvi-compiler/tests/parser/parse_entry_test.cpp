@@ -1,0 +1,158 @@
+// The parse entry: refusing trees with recovery nodes (one diagnostic, with a hint), the all or
+// nothing rule, the source identity in spans, and sources the parser cannot take.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "parser/module_header.h"
+#include "parser/parse_source.h"
+#include "syntax_tree_text.h"
+
+namespace jelvi {
+namespace {
+
+using testing_support::diagnostics_text;
+using testing_support::parse_text;
+using testing_support::span_text;
+
+ParseDiagnostic only_diagnostic(const ParseOutcome &outcome) {
+  EXPECT_EQ(outcome.diagnostics.size(), 1u) << testing::PrintToString(diagnostics_text(outcome));
+  EXPECT_FALSE(outcome.syntax_tree.has_value());
+  if (outcome.diagnostics.empty()) return {};
+  return outcome.diagnostics[0];
+}
+
+TEST(ParseEntry, LanguageLoads) {
+  TSParser *parser = ts_parser_new();
+  EXPECT_TRUE(ts_parser_set_language(parser, jelvi_language()));
+  ts_parser_delete(parser);
+}
+
+TEST(ParseEntry, CleanSourceGivesATreeAndNoDiagnostic) {
+  const ParseOutcome outcome = parse_text("module a\n");
+  EXPECT_TRUE(outcome.diagnostics.empty());
+  ASSERT_TRUE(outcome.syntax_tree);
+  EXPECT_EQ(outcome.syntax_tree->module.name, "a");
+  EXPECT_EQ(outcome.syntax_tree->module.source_ref.source_id, "m.jv");
+}
+
+TEST(ParseEntry, SyntaxErrorWithoutHintNamesTheRecoveryNode) {
+  const ParseDiagnostic diagnostic = only_diagnostic(parse_text("module a\ndefine A as Int = )\n"));
+  EXPECT_EQ(diagnostic.code, ParseDiagnosticCode::SyntaxError);
+  EXPECT_EQ(diagnostic.message,
+            "Jelvi compiler rejects recovered Tree-sitter syntax node `ERROR`; source must parse "
+            "without ERROR or MISSING nodes");
+  ASSERT_TRUE(diagnostic.source_ref);
+  EXPECT_EQ(diagnostic.source_ref->source_id, "m.jv");
+}
+
+TEST(ParseEntry, MissingTokenIsNamedMissing) {
+  const ParseDiagnostic diagnostic =
+      only_diagnostic(parse_text("module a\ndefine A as Int = (1\n"));
+  EXPECT_EQ(diagnostic.code, ParseDiagnosticCode::SyntaxError);
+  EXPECT_EQ(diagnostic.message,
+            "Jelvi compiler rejects recovered Tree-sitter syntax node `MISSING`; source must parse "
+            "without ERROR or MISSING nodes");
+  ASSERT_TRUE(diagnostic.source_ref);
+  // A missing node has no width.
+  EXPECT_EQ(diagnostic.source_ref->start_byte, diagnostic.source_ref->end_byte);
+}
+
+TEST(ParseEntry, HintLeadsTheMessage) {
+  const ParseDiagnostic diagnostic = only_diagnostic(
+      parse_text("module a\nstrategy S\n    do\n        show \"hello\"\n"));
+  EXPECT_EQ(diagnostic.code, ParseDiagnosticCode::SyntaxError);
+  const std::string_view prefix =
+      "`show` is a block interaction, not an inline print call. Use `show` inside a `strategy` or "
+      "`skill` `do` block with `with message as \"...\"`; a `.jv` file also requires a `module` "
+      "declaration. Tree-sitter recovery node: `";
+  EXPECT_EQ(diagnostic.message.substr(0, prefix.size()), prefix);
+  EXPECT_TRUE(diagnostic.message.ends_with("`ERROR`.") || diagnostic.message.ends_with("`MISSING`."))
+      << diagnostic.message;
+}
+
+TEST(ParseEntry, UsesCommaHintInsideAFunction) {
+  const ParseDiagnostic diagnostic = only_diagnostic(
+      parse_text("module a\nfunction F\n    uses A, B\n    do\n        give\n"));
+  EXPECT_TRUE(diagnostic.message.starts_with("`uses` takes one capability per line."))
+      << diagnostic.message;
+}
+
+TEST(ParseEntry, OnlyOneSyntaxDiagnosticPerSource) {
+  const ParseOutcome outcome =
+      parse_text("module a\ndefine A as Int = )\ndefine B as Int = )\nmemory\n(((\n");
+  EXPECT_EQ(outcome.diagnostics.size(), 1u) << testing::PrintToString(diagnostics_text(outcome));
+  EXPECT_EQ(outcome.diagnostics.at(0).code, ParseDiagnosticCode::SyntaxError);
+}
+
+TEST(ParseEntry, SyntaxErrorHidesConversionProblems) {
+  // The broken text literal would be reported by the conversion, which does not run.
+  const ParseDiagnostic diagnostic =
+      only_diagnostic(parse_text("module a\ndefine A as Text = \"\\x\"\ndefine B as Int = )\n"));
+  EXPECT_EQ(diagnostic.code, ParseDiagnosticCode::SyntaxError);
+}
+
+TEST(ParseEntry, AnyConversionDiagnosticWithholdsTheWholeTree) {
+  const ParseOutcome outcome = parse_text("module a\nmodule b\ndefine A as Int = 1\n");
+  EXPECT_EQ(outcome.diagnostics.size(), 1u);
+  EXPECT_FALSE(outcome.syntax_tree.has_value());
+}
+
+TEST(ParseEntry, ColumnsCountBytes) {
+  // "é" is two bytes: the error after it starts one column further than its character count.
+  const ParseDiagnostic diagnostic =
+      only_diagnostic(parse_text("module a\ndefine A as Text = \"\xC3\xA9\" )\n"));
+  ASSERT_TRUE(diagnostic.source_ref);
+  EXPECT_EQ(diagnostic.source_ref->start_line, 1u);
+  EXPECT_GE(diagnostic.source_ref->start_column, 23u);
+}
+
+TEST(ParseEntry, SourcesBeyondThirtyTwoBitOffsetsAreRefused) {
+  // Only the length is looked at: the parser's offsets are 32-bit, so such a text gets the no-tree
+  // outcome without being read.
+  const char byte = ' ';
+  const std::string_view four_gibibytes(&byte, std::size_t{1} << 32);
+  const ParseOutcome outcome = parse_source("big.jv", four_gibibytes);
+  ASSERT_EQ(outcome.diagnostics.size(), 1u);
+  EXPECT_EQ(outcome.diagnostics[0].message, "parser did not produce a CST for source `big.jv`");
+  EXPECT_EQ(outcome.diagnostics[0].code, ParseDiagnosticCode::SyntaxError);
+  EXPECT_FALSE(outcome.diagnostics[0].source_ref.has_value());
+  EXPECT_FALSE(outcome.syntax_tree.has_value());
+}
+
+TEST(ParseEntry, MissingTreeReport) {
+  const ParseOutcome outcome = report_missing_tree("src/a.jv");
+  ASSERT_EQ(outcome.diagnostics.size(), 1u);
+  EXPECT_EQ(testing_support::diagnostic_text(outcome.diagnostics[0]),
+            "0 - parser did not produce a CST for source `src/a.jv`");
+}
+
+TEST(ParseEntry, ProjectEntryBehavesTheSame) {
+  for (const std::string_view source :
+       {std::string_view("module a\n"), std::string_view(""), std::string_view("module a\n)")}) {
+    EXPECT_EQ(diagnostics_text(parse_project_source("m.jv", source)),
+              diagnostics_text(parse_source("m.jv", source)));
+  }
+}
+
+TEST(ModuleHeader, ReadsNameAndImports) {
+  const std::optional<ParsedModuleHeader> header = parse_module_header(
+      "src/app.jv", "module app\nimport type Order from billing.orders\nimport tool Fetch from net\n");
+  ASSERT_TRUE(header);
+  EXPECT_EQ(header->module_name, "app");
+  ASSERT_EQ(header->imports.size(), 2u);
+  EXPECT_EQ(header->imports[0].from_module, "billing.orders");
+  EXPECT_EQ(header->imports[1].from_module, "net");
+  EXPECT_EQ(header->imports[1].source_ref.source_id, "src/app.jv");
+}
+
+TEST(ModuleHeader, NothingForASourceWithProblems) {
+  EXPECT_FALSE(parse_module_header("a.jv", "module app\nimport type T from x\nmodule b\n"));
+  EXPECT_FALSE(parse_module_header("a.jv", "import type T from x\n"));
+  EXPECT_FALSE(parse_module_header("a.jv", "module ("));
+}
+
+}  // namespace
+}  // namespace jelvi

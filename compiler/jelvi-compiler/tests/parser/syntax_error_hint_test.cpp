@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "parser/syntax_error_hint.h"
+
+namespace jelvi {
+namespace {
+
+constexpr std::string_view kShow = "`show` is a block interaction, not an inline print call.";
+constexpr std::string_view kAsk = "`ask` is a block interaction, not an inline input call.";
+constexpr std::string_view kUses = "`uses` takes one capability per line.";
+constexpr std::string_view kCallableBy = "`callable_by` declares agent invocation authority";
+constexpr std::string_view kFunction = "`function` is pure and does not accept a `uses` clause.";
+constexpr std::string_view kOnFailure = "`on failure` belongs to a `skill`, not a `strategy`.";
+constexpr std::string_view kDefault = "Tree-sitter CST contains a syntax error";
+
+struct HintCase {
+  std::string_view name;
+  std::string_view source;
+  std::string_view hint_start;  // the chosen hint begins with this text
+};
+
+class SyntaxErrorHintTest : public testing::TestWithParam<HintCase> {};
+
+TEST_P(SyntaxErrorHintTest, ChoosesHint) {
+  const HintCase &test_case = GetParam();
+  const std::string_view hint = choose_syntax_error_hint(test_case.source);
+  EXPECT_EQ(hint.substr(0, test_case.hint_start.size()), test_case.hint_start) << hint;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hints, SyntaxErrorHintTest,
+    testing::Values(
+        HintCase{"ShowWithQuotedTextOnAnyLine",
+                 "module a\nstrategy S\n    do\n        show \"hi\"\n", kShow},
+        HintCase{"ShowLineFarFromTheError", "module a\n\nbroken (\n\n    show \"x\"", kShow},
+        HintCase{"SourceStartingWithShowAndAName", "  \n show message", kShow},
+        HintCase{"ShowWithoutSpaceIsNoHint", "show\"x\"", kDefault},
+        HintCase{"ShowBeforeAsk", "ask \"name\"\nshow \"hi\"\n", kShow},
+        HintCase{"AskWithQuotedText", "module a\n  ask \"name?\"\n", kAsk},
+        HintCase{"SourceStartingWithAsk", "ask name", kAsk},
+        HintCase{"UsesWithComma", "module a\nskill S\n    uses A, B\n", kUses},
+        HintCase{"UsesCommaBeforeFunctionKeyword", "function F\n    uses A, B\n", kUses},
+        HintCase{"UsesCommaAnywhereOnTheLine", "strategy S\n    uses A # x, y\n", kUses},
+        HintCase{"CallableByInSkill", "module a\nskill S\n    callable_by agent X\n", kCallableBy},
+        HintCase{"UnindentedCommentKeepsSkill",
+                 "skill S\n    takes a as Int\n# note\n    callable_by agent X\n", kCallableBy},
+        HintCase{"UnindentedLineEndsSkill",
+                 "skill S\nagent A\n    callable_by agent X\n", kDefault},
+        HintCase{"UsesInFunction", "module a\nfunction F\n    uses Web\n", kFunction},
+        HintCase{"UsesInSkillIsNoHint", "skill S\n    uses Web\n(", kDefault},
+        HintCase{"OnFailureInStrategy", "strategy S\n    on failure provider\n", kOnFailure},
+        HintCase{"OnFailureInSkillIsNoHint", "skill S\n    on failure provider\n(", kDefault},
+        HintCase{"CarriageReturnBeforeLineFeedDropped",
+                 "function F\r\n    uses Web\r\n", kFunction},
+        HintCase{"TabIndentationCountsAsWhiteSpace", "skill S\n\tcallable_by agent X\n",
+                 kCallableBy},
+        HintCase{"NoBreakSpaceIsWhiteSpace", "\xC2\xA0show \"x\"", kShow},
+        HintCase{"EmptySource", "", kDefault}),
+    [](const testing::TestParamInfo<HintCase> &info) { return std::string(info.param.name); });
+
+TEST(SyntaxErrorHint, FullTextsAreExact) {
+  EXPECT_EQ(choose_syntax_error_hint("show \"x\""),
+            "`show` is a block interaction, not an inline print call. Use `show` inside a "
+            "`strategy` or `skill` `do` block with `with message as \"...\"`; a `.jv` file also "
+            "requires a `module` declaration.");
+  EXPECT_EQ(choose_syntax_error_hint("ask \"x\""),
+            "`ask` is a block interaction, not an inline input call. Use `ask` inside a "
+            "`strategy` or `skill` `do` block with `with prompt as \"...\"` and `into "
+            "<binding>`; a `.jv` file also requires a `module` declaration.");
+  EXPECT_EQ(choose_syntax_error_hint("uses A, B"),
+            "`uses` takes one capability per line. Repeat `uses <Name>` instead of a "
+            "comma-separated list.");
+  EXPECT_EQ(choose_syntax_error_hint("skill S\n    callable_by agent A"),
+            "`callable_by` declares agent invocation authority and belongs to an `agent`, not a "
+            "`skill`.");
+  EXPECT_EQ(choose_syntax_error_hint("function F\n    uses A"),
+            "`function` is pure and does not accept a `uses` clause. Call pure functions "
+            "directly in its `do` block; use a `skill` or `strategy` to compose governed "
+            "capabilities.");
+  EXPECT_EQ(choose_syntax_error_hint("strategy S\n    on failure"),
+            "`on failure` belongs to a `skill`, not a `strategy`. Put the recoverable operation "
+            "and its explicit failure-family handler in a skill.");
+  EXPECT_EQ(choose_syntax_error_hint("module a\n"), kDefaultSyntaxErrorHint);
+  EXPECT_EQ(kDefaultSyntaxErrorHint, kDefault);
+}
+
+}  // namespace
+}  // namespace jelvi
