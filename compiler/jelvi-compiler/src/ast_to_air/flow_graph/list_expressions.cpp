@@ -1,0 +1,106 @@
+#include "ast_to_air/flow_graph/list_expressions.h"
+
+#include <utility>
+
+#include "ast_to_air/flow_graph/statement_lowering.h"
+#include "field_contracts/builtin_types.h"
+
+namespace jelvi {
+
+namespace {
+
+bool is_empty_list_literal(const Expression& expression) {
+  const Expression* current = &expression;
+  while (current->is<ParenthesizedExpression>()) {
+    current = current->as<ParenthesizedExpression>().value.get();
+  }
+  return current->is<ListExpression>() && current->as<ListExpression>().elements.empty();
+}
+
+}  // namespace
+
+LoweredValue lower_list_literal(FlowGraphBuilder& builder, const std::vector<Expression>& elements,
+                                const std::optional<std::string>& expected_type,
+                                ValueContext context, const SourceRef& source_ref) {
+  // Without a list expectation the first element that has a type gives the element type.
+  std::optional<std::string> element_type = strip_type_prefix(expected_type, kListPrefix);
+  std::vector<std::string> operands;
+  operands.reserve(elements.size());
+  for (const Expression& element : elements) {
+    const bool open = !element_type;
+    LoweredValue value = lower_expression_expecting(builder, element, element_type, context);
+    operands.push_back(std::move(value.value_ref));
+    if (open) element_type = std::move(value.type_ref);
+  }
+  if (!element_type) {
+    report_operand_type_error(builder, "an empty list requires an expected List of type",
+                              source_ref);
+    return {"unresolved:list", std::nullopt, false};
+  }
+  return make_expression(builder, AirExpressionKind::ConstructList, std::move(operands),
+                         std::string(kListPrefix) + *element_type, source_ref);
+}
+
+LoweredValue lower_list_concat(FlowGraphBuilder& builder, const Expression& left,
+                               const Expression& right,
+                               const std::optional<std::string>& expected_type,
+                               const SourceRef& source_ref) {
+  LoweredValue left_value;
+  LoweredValue right_value;
+  if (!expected_type && is_empty_list_literal(left)) {
+    // concat([], xs) takes its element type from xs.
+    right_value =
+        lower_expression_expecting(builder, right, std::nullopt, ValueContext::Expression);
+    left_value =
+        lower_expression_expecting(builder, left, right_value.type_ref, ValueContext::Expression);
+  } else {
+    left_value = lower_expression_expecting(builder, left, expected_type, ValueContext::Expression);
+    right_value = lower_expression_expecting(builder, right,
+                                             expected_type ? expected_type : left_value.type_ref,
+                                             ValueContext::Expression);
+  }
+  std::string type = expected_type         ? *expected_type
+                     : left_value.type_ref ? *left_value.type_ref
+                                           : std::string("unresolved:list");
+  if (!type.starts_with(kListPrefix)) {
+    report_operand_type_error(builder, "concat requires two compatible lists", source_ref);
+  }
+  return make_expression(builder, AirExpressionKind::ListConcat,
+                         {std::move(left_value.value_ref), std::move(right_value.value_ref)},
+                         std::move(type), source_ref);
+}
+
+LoweredValue lower_list_comprehension(FlowGraphBuilder& builder, const Expression& element,
+                                      const std::string& item, const Expression& collection,
+                                      const Expression* filter,
+                                      const std::optional<std::string>& expected_type,
+                                      const SourceRef& source_ref) {
+  std::optional<LoopCollection> items = lower_loop_collection(builder, collection);
+  if (!items) return {"unresolved:list-comprehension", std::nullopt, false};
+
+  // The item may shadow an outer name for the length of the comprehension.
+  LocalScope::Mark mark = builder.scope.mark();
+  builder.scope.bind(item, items->element_type);
+  std::optional<std::string> filter_ref;
+  if (filter != nullptr) {
+    filter_ref = lower_expression_expecting(builder, *filter, builtin_boolean_type(),
+                                            ValueContext::Condition)
+                     .value_ref;
+  }
+  LoweredValue value = lower_expression_expecting(
+      builder, element, strip_type_prefix(expected_type, kListPrefix), ValueContext::Expression);
+  builder.scope.restore(mark);
+
+  AirExpression record;
+  record.id = take_expression_id(builder);
+  record.kind = AirExpressionKind::ListComprehension;
+  record.value_ref = "value:" + item;
+  record.operands.push_back(std::move(items->value_ref));
+  record.operands.push_back(std::move(value.value_ref));
+  if (filter_ref) record.operands.push_back(std::move(*filter_ref));
+  if (value.type_ref) record.type_ref = std::string(kListPrefix) + *value.type_ref;
+  record.source_ref = source_ref;
+  return push_expression(builder, std::move(record));
+}
+
+}  // namespace jelvi
