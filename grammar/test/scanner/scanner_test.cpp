@@ -488,3 +488,70 @@ TEST(ScannerOverIndentation, AnOpenedBlockTakesItsIndentAndStaysOpen) {
 
 }  // namespace
 }  // namespace jelvi::grammar_test
+
+namespace jelvi::grammar_test {
+namespace {
+
+// ------------------------------------------------------------------ random drives
+
+// The state a scan leaves must always be one that serialize and deserialize reproduce: depth 1
+// to 64, entry 0 at width 0, each open level four deeper than the one below, unused entries 0.
+void expect_consistent(IndentScannerState *state, unsigned seed, int step) {
+  ASSERT_GE(state->depth, 1) << "seed " << seed << " step " << step;
+  ASSERT_LE(state->depth, JELVI_MAX_INDENT_DEPTH) << "seed " << seed << " step " << step;
+  ASSERT_EQ(state->indents[0], 0) << "seed " << seed << " step " << step;
+  for (int i = 1; i < state->depth; i++) {
+    ASSERT_EQ(state->indents[i], state->indents[i - 1] + 4) << "seed " << seed << " step " << step;
+  }
+  for (int i = state->depth; i < JELVI_MAX_INDENT_DEPTH; i++) {
+    ASSERT_EQ(state->indents[i], 0) << "seed " << seed << " step " << step;
+  }
+  ASSERT_LT(state->pending_dedents, JELVI_MAX_INDENT_DEPTH) << "seed " << seed << " step " << step;
+
+  std::vector<unsigned char> bytes = serialize(state);
+  ScannerState restored;
+  tree_sitter_jelvi_external_scanner_deserialize(restored.get(),
+                                                 reinterpret_cast<const char *>(bytes.data()),
+                                                 static_cast<unsigned>(bytes.size()));
+  ASSERT_EQ(std::memcmp(state, restored.get(), sizeof(IndentScannerState)), 0)
+      << "seed " << seed << " step " << step;
+}
+
+TEST(ScannerProperty, RandomDrivesKeepTheStateConsistentAndAlwaysProgress) {
+  const char alphabet[] = {' ', ' ', ' ', ' ', '\n', '\n', '\r', '\t', '#', 'x', '\0'};
+  for (unsigned seed = 1; seed <= 300; seed++) {
+    unsigned random = seed;
+    auto next = [&random]() {
+      random = random * 1103515245u + 12345u;
+      return (random >> 16) & 0x7FFF;
+    };
+    std::string input;
+    const std::size_t length = 20 + next() % 200;
+    for (std::size_t i = 0; i < length; i++) input += alphabet[next() % sizeof alphabet];
+
+    ScannerState state;
+    FakeLexer lexer(input);
+    int idle = 0;
+    for (int step = 0; step < 2000 && idle < 8; step++) {
+      Valid valid{next() % 2 == 0, next() % 3 == 0, next() % 2 == 0, next() % 3 == 0};
+      const std::size_t before = lexer.position();
+      auto token = lexer.scan(state.get(), valid);
+      expect_consistent(state.get(), seed, step);
+      if (token) {
+        ASSERT_EQ(token->end, lexer.position());
+        ASSERT_LE(token->start, token->end);
+        if (token->kind == Ext::IndentError) {
+          ASSERT_EQ(token->text.find('\n'), std::string::npos);
+        } else {
+          ASSERT_EQ(token->start, token->end) << "layout tokens are zero-width";
+        }
+      } else if (lexer.position() < input.size()) {
+        lexer.consume(std::string(1, input[lexer.position()]));  // the main lexer's share
+      }
+      idle = lexer.position() == before && !token ? idle + 1 : 0;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace jelvi::grammar_test
