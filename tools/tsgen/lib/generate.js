@@ -19,7 +19,8 @@ function generateTables(grammarJson, options = {}) {
   const coincident = new CoincidentTokens(built.states, L, g.word);
   const keywords = identifyKeywords(lex, conflicts, g.word, coincident);
   populateErrorState(built.states, gt);
-  const states = minimizeParseTable(built.states, gt, conflicts, keywords, g.word);
+  const hiddenRule = (nt) => g.variables[nt].kind !== 'named';
+  const states = minimizeParseTable(built.states, gt, conflicts, keywords, g.word, hiddenRule);
 
   // Symbol numbering: end, the word token, the other tokens, externals, rules.
   const usedTerminals = new Set();

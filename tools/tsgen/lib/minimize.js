@@ -73,7 +73,7 @@ function splitGroups(states, groups, groupOf, incompatible) {
   return changed;
 }
 
-function minimizeParseTable(states, gt, conflicts, keywords, word) {
+function minimizeParseTable(states, gt, conflicts, keywords, word, hiddenRule) {
   const { L } = gt;
   const keywordSet = new Set(keywords);
   const tokenConflicts = (newToken, other) => {
@@ -138,6 +138,8 @@ function minimizeParseTable(states, gt, conflicts, keywords, word) {
     return { id: gi, terminals: sortMap(terminals), gotos: sortMap(gotos), members: ids };
   });
 
+  merged = removeUnitReductions(merged, hiddenRule);
+
   // Drop states no longer reachable, then order by descending entry count.
   const reachable = new Set([0, 1]);
   const stack = [0, 1];
@@ -163,6 +165,50 @@ function minimizeParseTable(states, gt, conflicts, keywords, word) {
     const gotos = new Map();
     for (const [nt, target] of s.gotos) gotos.set(nt, newId.get(target));
     return { id: k, terminals, gotos, members: s.members };
+  });
+}
+
+// A state whose only actions (extras aside) reduce one hidden rule with a single child and
+// no fields is skipped: every transition into it goes straight to where that reduction would
+// lead. Only invisible nodes disappear from the trees.
+function removeUnitReductions(states, hiddenRule) {
+  const unitSymbol = new Map();
+  for (const s of states) {
+    let symbol = null;
+    let onlyUnit = true;
+    for (const actions of s.terminals.values()) {
+      for (const a of actions) {
+        if (a.type === 'shift_extra') continue;
+        if (a.type === 'reduce' && a.childCount === 1 && a.productionId === 0 && hiddenRule(a.symbol)
+          && (symbol === null || symbol === a.symbol)) {
+          symbol = a.symbol;
+          continue;
+        }
+        onlyUnit = false;
+        break;
+      }
+      if (!onlyUnit) break;
+    }
+    if (onlyUnit && symbol !== null) unitSymbol.set(s.id, symbol);
+  }
+  const redirect = (s, target) => {
+    const seen = new Set();
+    while (unitSymbol.has(target) && !seen.has(target)) {
+      seen.add(target);
+      const next = s.gotos.get(unitSymbol.get(target));
+      if (next === undefined) break;
+      target = next;
+    }
+    return target;
+  };
+  return states.map((s) => {
+    const terminals = new Map();
+    for (const [t, actions] of s.terminals) {
+      terminals.set(t, actions.map((a) => (a.type === 'shift' ? { ...a, state: redirect(s, a.state) } : a)));
+    }
+    const gotos = new Map();
+    for (const [nt, target] of s.gotos) gotos.set(nt, redirect(s, target));
+    return { ...s, terminals, gotos };
   });
 }
 
