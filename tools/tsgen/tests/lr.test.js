@@ -28,6 +28,13 @@ test('expression layers give precedence and left associativity', () => {
     '(program (product left: (sum left: (id) right: (id)) right: (id)))');
   assert.throws(() => parseTokens(tables, ['id', '+', '*']), /syntax error at token 2/);
   assert.deepEqual(tables.fieldNames, ['left', 'right']);
+  // States that would only reduce a hidden layer of one child are bypassed.
+  const onlyUnitReductions = tables.states.filter((s) => {
+    const actions = [...s.terminals.values()].flat().filter((a) => a.type !== 'shift_extra');
+    return actions.length > 0 && actions.every((a) => a.type === 'reduce' && a.childCount === 1
+      && tables.grammar.variables[a.symbol].kind !== 'named');
+  });
+  assert.deepEqual(onlyUnitReductions.map((s) => s.id), []);
 });
 
 test('a grammar that is LR(1) but not LALR(1) keeps its contexts apart when states merge', () => {
