@@ -60,4 +60,18 @@ std::string_view trim_unicode_white_space(std::string_view text) {
   return text;
 }
 
+bool contains_unicode_white_space(std::string_view text) {
+  while (!text.empty()) {
+    char32_t code_point;
+    std::size_t length = decode_utf8(text, code_point);
+    if (length == 0) {
+      text.remove_prefix(1);
+      continue;
+    }
+    if (is_unicode_white_space(code_point)) return true;
+    text.remove_prefix(length);
+  }
+  return false;
+}
+
 }  // namespace jelvi

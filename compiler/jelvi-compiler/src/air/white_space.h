@@ -16,6 +16,9 @@ constexpr bool is_unicode_white_space(char32_t code_point) {
 // as a non-blank character, so the result is always a sub-range of `text`.
 std::string_view trim_unicode_white_space(std::string_view text);
 
+// Whether any character of `text` is white space. Bytes that are not well-formed UTF-8 are not.
+bool contains_unicode_white_space(std::string_view text);
+
 // Whether nothing is left once white space is removed from both ends.
 inline bool is_blank_text(std::string_view text) { return trim_unicode_white_space(text).empty(); }
 
