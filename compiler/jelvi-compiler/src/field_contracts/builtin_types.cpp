@@ -33,9 +33,7 @@ unsigned read_digits(std::string_view text, std::size_t from, std::size_t count)
   return value;
 }
 
-bool is_leap_year(unsigned year) {
-  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-}
+bool is_leap_year(unsigned year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
 
 unsigned days_in_month(unsigned year, unsigned month) {
   constexpr std::array<unsigned, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -64,7 +62,7 @@ bool is_valid_civil_date(std::string_view text) {
 
 bool is_known_capability(std::string_view name) {
   constexpr std::array<std::string_view, 10> kCapabilities = {
-      "network",      "process",      "secret_read",   "memory_read",     "external_api",
+      "network",      "process",       "secret_read",    "memory_read",     "external_api",
       "memory_write", "network_local", "human_approval", "filesystem_read", "filesystem_write"};
   for (std::string_view capability : kCapabilities) {
     if (capability == name) {

@@ -22,8 +22,7 @@ std::string unsupported_constraint(std::string_view kind, std::string_view field
 bool is_list_type(std::string_view type_ref) { return type_ref.starts_with("list:"); }
 
 // Adds the bound of a min or max clause, or returns the rejection message.
-std::optional<std::string> add_numeric_bound(JsonObject &constraints,
-                                             const FieldConstraint &clause,
+std::optional<std::string> add_numeric_bound(JsonObject &constraints, const FieldConstraint &clause,
                                              std::string_view field_type) {
   if (field_type != kBuiltinIntType && field_type != kBuiltinFloatType) {
     return unsupported_constraint(clause.kind, field_type);
@@ -33,16 +32,14 @@ std::optional<std::string> add_numeric_bound(JsonObject &constraints,
     return "numeric constraint requires a finite number";
   }
   if (field_type == kBuiltinIntType &&
-      (std::trunc(*bound) != *bound ||
-       std::fabs(*bound) > static_cast<double>(kMaxSafeInteger))) {
+      (std::trunc(*bound) != *bound || std::fabs(*bound) > static_cast<double>(kMaxSafeInteger))) {
     return "Int constraint requires a safe integer";
   }
   constraints[clause.kind] = *bound;
   return std::nullopt;
 }
 
-std::optional<std::string> add_length_bounds(JsonObject &constraints,
-                                             const FieldConstraint &clause,
+std::optional<std::string> add_length_bounds(JsonObject &constraints, const FieldConstraint &clause,
                                              std::string_view field_type) {
   if (field_type != kBuiltinTextType && !is_list_type(field_type)) {
     return unsupported_constraint(clause.kind, field_type);

@@ -129,7 +129,8 @@ std::optional<std::int64_t> read_signed_integer(std::string_view text) {
   if (!magnitude) {
     return std::nullopt;
   }
-  constexpr auto kMaxPositive = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  constexpr auto kMaxPositive =
+      static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
   if (negative) {
     if (*magnitude > kMaxPositive + 1) {
       return std::nullopt;

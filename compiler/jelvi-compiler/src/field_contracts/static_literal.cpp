@@ -59,7 +59,8 @@ std::optional<StaticLiteral> evaluate_static_literal(const Expression &expressio
     case ExpressionKind::Float:
       return float_literal(literal.as<FloatExpression>().text);
     case ExpressionKind::Boolean:
-      return StaticLiteral{builtin_boolean_type(), JsonValue(literal.as<BooleanExpression>().value)};
+      return StaticLiteral{builtin_boolean_type(),
+                           JsonValue(literal.as<BooleanExpression>().value)};
     case ExpressionKind::DateConversion:
       return date_literal(literal.as<DateConversionExpression>());
     default:

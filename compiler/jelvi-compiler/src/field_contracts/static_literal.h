@@ -19,7 +19,8 @@ struct StaticLiteral {
 };
 
 // Looks through parentheses around the expression (not around the operand of `date(...)`). Nothing
-// for any other expression, for an Int of magnitude 2^53 or more, and for a Float that is not finite.
+// for any other expression, for an Int of magnitude 2^53 or more, and for a Float that is not
+// finite.
 std::optional<StaticLiteral> evaluate_static_literal(const Expression &expression);
 
 }  // namespace jelvi

@@ -1,11 +1,11 @@
 // Builtin type texts, numeric and compatible types, civil dates and capability names.
 
+#include "field_contracts/builtin_types.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
-
-#include "field_contracts/builtin_types.h"
 
 namespace jelvi {
 namespace {
@@ -53,14 +53,16 @@ TEST(BuiltinTypes, NumericAndCompatiblePairs) {
 
 TEST(BuiltinTypes, CivilDates) {
   const std::pair<const char *, bool> cases[] = {
-      {"2024-02-29", true},  {"2000-02-29", true},  {"0001-01-01", true},  {"9999-12-31", true},
-      {"2023-01-31", true},  {"2023-04-30", true},  {"2023-12-31", true},  {"2023-02-28", true},
-      {"2023-02-29", false}, {"1900-02-29", false}, {"0000-01-01", false}, {"2024-00-10", false},
-      {"2024-13-01", false}, {"2024-04-31", false}, {"2024-06-31", false}, {"2024-09-31", false},
-      {"2024-11-31", false}, {"2024-01-32", false}, {"2024-01-00", false}, {"2024-1-01", false},
-      {"2024/01/01", false}, {" 2024-01-01", false}, {"2024-01-01 ", false},
-      {"2024-01-01T00:00", false}, {"+024-01-01", false}, {"2024-0a-01", false}, {"", false},
-      {"20240101", false},   {"2024--1-01", false},
+      {"2024-02-29", true},   {"2000-02-29", true},   {"0001-01-01", true},
+      {"9999-12-31", true},   {"2023-01-31", true},   {"2023-04-30", true},
+      {"2023-12-31", true},   {"2023-02-28", true},   {"2023-02-29", false},
+      {"1900-02-29", false},  {"0000-01-01", false},  {"2024-00-10", false},
+      {"2024-13-01", false},  {"2024-04-31", false},  {"2024-06-31", false},
+      {"2024-09-31", false},  {"2024-11-31", false},  {"2024-01-32", false},
+      {"2024-01-00", false},  {"2024-1-01", false},   {"2024/01/01", false},
+      {" 2024-01-01", false}, {"2024-01-01 ", false}, {"2024-01-01T00:00", false},
+      {"+024-01-01", false},  {"2024-0a-01", false},  {"", false},
+      {"20240101", false},    {"2024--1-01", false},
   };
   for (const auto &[text, valid] : cases) {
     SCOPED_TRACE(text);
@@ -69,9 +71,9 @@ TEST(BuiltinTypes, CivilDates) {
 }
 
 TEST(BuiltinTypes, KnownCapabilities) {
-  for (const char *name : {"network", "process", "secret_read", "memory_read", "external_api",
-                           "memory_write", "network_local", "human_approval", "filesystem_read",
-                           "filesystem_write"}) {
+  for (const char *name :
+       {"network", "process", "secret_read", "memory_read", "external_api", "memory_write",
+        "network_local", "human_approval", "filesystem_read", "filesystem_write"}) {
     EXPECT_TRUE(is_known_capability(name)) << name;
   }
   for (const char *name : {"Network", "filesystem", "", "network ", "memory", "clock",

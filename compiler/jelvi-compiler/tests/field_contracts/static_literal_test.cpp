@@ -1,12 +1,13 @@
 // Static literal values of expressions, as the parser produces them.
 
+#include "field_contracts/static_literal.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
 #include "expression_source.h"
-#include "field_contracts/static_literal.h"
 
 namespace jelvi {
 namespace {

@@ -95,10 +95,10 @@ std::optional<AirApprovalPolicy> read_approval_policy(std::span<const CallArgume
       continue;  // context and any other argument are not part of the policy
     }
     if (!accepted) {
-      diagnostics.push_back(new_diagnostic(
-          DiagnosticCode::InvalidHumanApprovalPolicy,
-          "human approval " + argument.name + " requires a valid static literal",
-          argument.source_ref));
+      diagnostics.push_back(
+          new_diagnostic(DiagnosticCode::InvalidHumanApprovalPolicy,
+                         "human approval " + argument.name + " requires a valid static literal",
+                         argument.source_ref));
     }
   }
   if (!policy.role && !policy.timeout_ms && !policy.distinct_from && !policy.exclude_signers) {

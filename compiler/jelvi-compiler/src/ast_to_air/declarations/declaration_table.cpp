@@ -18,10 +18,10 @@ std::optional<DeclarationKind> import_kind(std::string_view word) {
   if (word == "define") {
     return DeclarationKind::Define;
   }
-  for (DeclarationKind kind : {DeclarationKind::Memory, DeclarationKind::Type,
-                               DeclarationKind::Function, DeclarationKind::Tool,
-                               DeclarationKind::Skill, DeclarationKind::Agent,
-                               DeclarationKind::Strategy}) {
+  for (DeclarationKind kind :
+       {DeclarationKind::Memory, DeclarationKind::Type, DeclarationKind::Function,
+        DeclarationKind::Tool, DeclarationKind::Skill, DeclarationKind::Agent,
+        DeclarationKind::Strategy}) {
     if (word == declaration_kind_word(kind)) {
       return kind;
     }
@@ -34,7 +34,8 @@ void report(DeclarationTable &table, DiagnosticCode code, const std::string &mes
   table.diagnostics.push_back(new_diagnostic(code, message, source_ref));
 }
 
-void enter_local_declarations(DeclarationTable &table, const std::vector<Declaration> &declarations) {
+void enter_local_declarations(DeclarationTable &table,
+                              const std::vector<Declaration> &declarations) {
   for (const Declaration &declaration : declarations) {
     const DeclarationKind kind = declaration.kind();
     DeclarationEntry entry{
@@ -158,7 +159,8 @@ void enter_type(DeclarationTable &table, const TypeDeclaration &type) {
   table.record_fields[std::move(key)] = std::move(fields);
 }
 
-// The DefinitionKey of one `callable_by` caller, or nothing after reporting why the rule is dropped.
+// The DefinitionKey of one `callable_by` caller, or nothing after reporting why the rule is
+// dropped.
 std::optional<std::string> callable_by_caller_id(DeclarationTable &table,
                                                  const CallableByClause &clause) {
   DeclarationKind caller_kind = DeclarationKind::Strategy;

@@ -62,19 +62,19 @@ struct DeclarationEntry {
 };
 
 struct RecordFieldInfo {
-  SourceRef source_ref;                 // the field declaration (builtin fields: the module's)
-  std::optional<TypeRef> type_ref;      // absent when the type text does not resolve
+  SourceRef source_ref;                    // the field declaration (builtin fields: the module's)
+  std::optional<TypeRef> type_ref;         // absent when the type text does not resolve
   std::optional<JsonValue> default_value;  // the lowered default, absent when none or rejected
-  JsonObject constraints;               // the lowered contract, empty when none or rejected
+  JsonObject constraints;                  // the lowered contract, empty when none or rejected
 
   friend bool operator==(const RecordFieldInfo &, const RecordFieldInfo &) = default;
 };
 
-using SymbolMap = TextMap<DeclarationEntry>;             // declared or imported name -> entry
-using RecordFieldMap = TextMap<RecordFieldInfo>;         // field name -> field
-using RecordFieldsMap = TextMap<RecordFieldMap>;         // record TypeRef -> its fields
-using EnumMembersMap = TextMap<TextSet>;                 // enum TypeRef -> member names
-using CallableByRulesMap = TextMap<std::vector<AirCallableBy>>;     // agent key -> rules
+using SymbolMap = TextMap<DeclarationEntry>;      // declared or imported name -> entry
+using RecordFieldMap = TextMap<RecordFieldInfo>;  // field name -> field
+using RecordFieldsMap = TextMap<RecordFieldMap>;  // record TypeRef -> its fields
+using EnumMembersMap = TextMap<TextSet>;          // enum TypeRef -> member names
+using CallableByRulesMap = TextMap<std::vector<AirCallableBy>>;       // agent key -> rules
 using ToolMemoryAccessesMap = TextMap<std::vector<AirMemoryAccess>>;  // tool key -> accesses
 
 struct DeclarationTable {

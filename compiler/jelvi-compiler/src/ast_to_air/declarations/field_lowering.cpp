@@ -21,10 +21,9 @@ TypeRef field_type(const DeclarationTable &table, const FieldDeclaration &field)
 
 // The default's value before its contract is tested, or nothing when its form or type is wrong.
 std::optional<JsonValue> candidate_default(const DeclarationTable &table,
-                                           const Expression &default_value,
-                                           const TypeRef &type) {
-  if (default_value.is<ListExpression>() &&
-      default_value.as<ListExpression>().elements.empty() && type.starts_with("list:")) {
+                                           const Expression &default_value, const TypeRef &type) {
+  if (default_value.is<ListExpression>() && default_value.as<ListExpression>().elements.empty() &&
+      type.starts_with("list:")) {
     return JsonValue::array();
   }
   if (default_value.is<OptionalNoneExpression>()) {

@@ -53,8 +53,7 @@ void resolve_import(DeclarationTable &table, const ImportDeclaration &import,
   }
   if (entry->second.kind != source_entry->second.kind) {
     report(table, DiagnosticCode::ImportKindMismatch,
-           "import `" + import.name + "` requests a different declaration kind",
-           import.source_ref);
+           "import `" + import.name + "` requests a different declaration kind", import.source_ref);
     return;
   }
   entry->second.parameters = source_entry->second.parameters;

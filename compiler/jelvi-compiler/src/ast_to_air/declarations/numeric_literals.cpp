@@ -15,11 +15,11 @@ std::optional<std::int64_t> parse_int_literal(DeclarationTable &table, std::stri
     return value;
   }
   const std::string bound = std::to_string(kMaxSafeInteger);
-  table.diagnostics.push_back(new_diagnostic(
-      DiagnosticCode::InvalidNumericLiteral,
-      "Int literal `" + std::string(text) + "` is outside the supported V1 domain [-" + bound +
-          ", " + bound + "]",
-      source_ref));
+  table.diagnostics.push_back(new_diagnostic(DiagnosticCode::InvalidNumericLiteral,
+                                             "Int literal `" + std::string(text) +
+                                                 "` is outside the supported V1 domain [-" + bound +
+                                                 ", " + bound + "]",
+                                             source_ref));
   return std::nullopt;
 }
 
@@ -29,10 +29,9 @@ void parse_float_literal(DeclarationTable &table, std::string_view text,
   if (value && std::isfinite(*value)) {
     return;
   }
-  table.diagnostics.push_back(
-      new_diagnostic(DiagnosticCode::InvalidNumericLiteral,
-                     "Float literal `" + std::string(text) + "` is not finite or not representable",
-                     source_ref));
+  table.diagnostics.push_back(new_diagnostic(
+      DiagnosticCode::InvalidNumericLiteral,
+      "Float literal `" + std::string(text) + "` is not finite or not representable", source_ref));
 }
 
 }  // namespace jelvi

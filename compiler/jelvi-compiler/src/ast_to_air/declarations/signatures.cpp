@@ -48,11 +48,11 @@ std::optional<AirSignature> lower_required_signature(DeclarationTable &table,
                                                      const std::optional<SpannedText> &output,
                                                      const SourceRef &declaration_span) {
   if (!output) {
-    table.diagnostics.push_back(new_diagnostic(
-        DiagnosticCode::MissingSignatureOutput,
-        std::string(kind_word) + " `" + std::string(declaration_name) +
-            "` requires an explicit `gives` type for AIR",
-        declaration_span));
+    table.diagnostics.push_back(new_diagnostic(DiagnosticCode::MissingSignatureOutput,
+                                               std::string(kind_word) + " `" +
+                                                   std::string(declaration_name) +
+                                                   "` requires an explicit `gives` type for AIR",
+                                               declaration_span));
     return std::nullopt;
   }
   AirSignature signature;

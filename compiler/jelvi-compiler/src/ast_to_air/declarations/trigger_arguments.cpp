@@ -56,8 +56,8 @@ TriggerArgumentValue static_argument(DeclarationTable &table, const CallArgument
         return TriggerStaticArgument{entry->second.id, entry->second.output_type};
       }
       report(table,
-             "trigger argument `" + argument.name + "` must use a literal or module `define`, got `" +
-                 name + "`",
+             "trigger argument `" + argument.name +
+                 "` must use a literal or module `define`, got `" + name + "`",
              value.source_ref);
       return TriggerRejectedArgument{};
     }

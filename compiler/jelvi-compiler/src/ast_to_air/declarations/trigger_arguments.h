@@ -1,8 +1,8 @@
 #pragma once
 
 // The `with <input> as <value>` arguments of a trigger: a static value (a literal or a module
-// `define`) or, on `on request` triggers, a field of the request payload; and the payload contract a
-// trigger carries when some argument maps a payload field.
+// `define`) or, on `on request` triggers, a field of the request payload; and the payload contract
+// a trigger carries when some argument maps a payload field.
 
 #include <map>
 #include <optional>
@@ -33,7 +33,8 @@ struct TriggerStaticArgument {
 };
 // Every problem is already reported; the caller drops the argument.
 struct TriggerRejectedArgument {
-  friend bool operator==(const TriggerRejectedArgument &, const TriggerRejectedArgument &) = default;
+  friend bool operator==(const TriggerRejectedArgument &,
+                         const TriggerRejectedArgument &) = default;
 };
 using TriggerArgumentValue =
     std::variant<TriggerPayloadArgument, TriggerStaticArgument, TriggerRejectedArgument>;

@@ -89,16 +89,15 @@ std::optional<TypeRef> try_resolve_type_ref(const DeclarationTable &table,
   return try_resolve_type_ref(table.symbols, type_text);
 }
 
-std::optional<std::string> resolve_memory_ref(DeclarationTable &table,
-                                              std::string_view memory_name,
+std::optional<std::string> resolve_memory_ref(DeclarationTable &table, std::string_view memory_name,
                                               const SourceRef &source_ref) {
   const auto entry = table.symbols.find(memory_name);
   if (entry != table.symbols.end() && entry->second.kind == DeclarationKind::Memory) {
     return entry->second.id;
   }
-  table.diagnostics.push_back(new_diagnostic(DiagnosticCode::UnknownMemoryReference,
-                                             "unknown Jelvi memory `" + std::string(memory_name) + "`",
-                                             source_ref));
+  table.diagnostics.push_back(
+      new_diagnostic(DiagnosticCode::UnknownMemoryReference,
+                     "unknown Jelvi memory `" + std::string(memory_name) + "`", source_ref));
   return std::nullopt;
 }
 

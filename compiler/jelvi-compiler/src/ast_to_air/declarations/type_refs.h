@@ -39,8 +39,7 @@ std::optional<TypeRef> try_resolve_type_ref(const SymbolMap &symbols, std::strin
 
 // The DefinitionKey of the memory named `memory_name`, or nothing after reporting
 // UnknownMemoryReference "unknown Jelvi memory `{}`" at `source_ref` into the table.
-std::optional<std::string> resolve_memory_ref(DeclarationTable &table,
-                                              std::string_view memory_name,
+std::optional<std::string> resolve_memory_ref(DeclarationTable &table, std::string_view memory_name,
                                               const SourceRef &source_ref);
 
 }  // namespace jelvi

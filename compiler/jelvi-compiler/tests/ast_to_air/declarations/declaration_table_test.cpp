@@ -2,13 +2,14 @@
 // builtin approval record, record fields, enum members, `callable_by` rules and tool memory
 // accesses, with every diagnostic of the build.
 
+#include "ast_to_air/declarations/declaration_table.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "ast_to_air/declarations/declaration_table.h"
 #include "module_source.h"
 #include "table_text.h"
 
@@ -27,7 +28,7 @@ using testing_support::symbol_lines;
 using Lines = std::vector<std::string>;
 
 TEST(DeclarationTable, KindWordsAndKeys) {
-  const Lines words = {"constant", "memory", "type",  "function", "tool",
+  const Lines words = {"constant", "memory", "type",     "function", "tool",
                        "skill",    "agent",  "strategy", "trigger"};
   for (std::size_t index = 0; index < kDeclarationKindCount; ++index) {
     EXPECT_EQ(declaration_kind_word(static_cast<DeclarationKind>(index)), words[index]);
@@ -47,14 +48,13 @@ TEST(DeclarationTable, EmptyModuleHoldsOnlyTheApprovalRecord) {
   EXPECT_TRUE(table.tool_memory_accesses.empty());
   EXPECT_EQ(sorted_keys(table.record_fields), Lines{"builtin:Approval"});
   const RecordFieldMap &approval = table.record_fields.at("builtin:Approval");
-  EXPECT_EQ(record_field_lines(approval),
-            (Lines{"accepted_at: builtin:Text {} default=-",
-                   "attested_roles: list:builtin:Text {} default=-",
-                   "comment: optional:builtin:Text {} default=-",
-                   "decision: builtin:Text {} default=-",
-                   "request_id: builtin:Text {} default=-",
-                   "run_id: builtin:Text {} default=-",
-                   "subject_ref: optional:builtin:Text {} default=-"}));
+  EXPECT_EQ(
+      record_field_lines(approval),
+      (Lines{"accepted_at: builtin:Text {} default=-",
+             "attested_roles: list:builtin:Text {} default=-",
+             "comment: optional:builtin:Text {} default=-", "decision: builtin:Text {} default=-",
+             "request_id: builtin:Text {} default=-", "run_id: builtin:Text {} default=-",
+             "subject_ref: optional:builtin:Text {} default=-"}));
   for (const auto &[name, info] : approval) {
     EXPECT_EQ(spanned_text(source, info.source_ref), "module app.main") << name;
   }
@@ -129,10 +129,12 @@ memory Log
 define Log as Text = "x"
 )";
   const DeclarationTable table = build_declaration_table(parse_module(source));
-  EXPECT_EQ(diagnostic_lines(source, table.diagnostics),
-            (Lines{"DuplicateDefinition [type Notes\n    a is Int\n] duplicate Jelvi declaration `Notes`",
-                   "DuplicateMemoryDeclaration [memory Log] duplicate Jelvi declaration `Log`",
-                   "DuplicateDefinition [define Log as Text = \"x\"] duplicate Jelvi declaration `Log`"}));
+  EXPECT_EQ(
+      diagnostic_lines(source, table.diagnostics),
+      (Lines{
+          "DuplicateDefinition [type Notes\n    a is Int\n] duplicate Jelvi declaration `Notes`",
+          "DuplicateMemoryDeclaration [memory Log] duplicate Jelvi declaration `Log`",
+          "DuplicateDefinition [define Log as Text = \"x\"] duplicate Jelvi declaration `Log`"}));
   EXPECT_EQ(table.symbols.at("Notes").id, "type:m/Notes");
   EXPECT_EQ(table.symbols.at("Log").id, "constant:m/Log");
   EXPECT_EQ(table.symbols.at("Log").output_type, "builtin:Text");
@@ -231,15 +233,16 @@ type T
     b is Int default 5.0
 )";
   const DeclarationTable table = build_declaration_table(parse_module(source));
-  EXPECT_EQ(diagnostic_lines(source, table.diagnostics),
-            (Lines{
-                "InvalidFieldConstraint [a is Text min 1 default \"x\"] constraint `min` is "
-                "unsupported for `builtin:Text`",
-                "InvalidFieldDefault [\"x\"] default requires a typed scalar literal, date literal, "
-                "none(Type) or empty list satisfying the field constraints",
-                "InvalidFieldDefault [5.0] default requires a typed scalar literal, date literal, "
-                "none(Type) or empty list satisfying the field constraints",
-            }));
+  EXPECT_EQ(
+      diagnostic_lines(source, table.diagnostics),
+      (Lines{
+          "InvalidFieldConstraint [a is Text min 1 default \"x\"] constraint `min` is "
+          "unsupported for `builtin:Text`",
+          "InvalidFieldDefault [\"x\"] default requires a typed scalar literal, date literal, "
+          "none(Type) or empty list satisfying the field constraints",
+          "InvalidFieldDefault [5.0] default requires a typed scalar literal, date literal, "
+          "none(Type) or empty list satisfying the field constraints",
+      }));
   EXPECT_EQ(record_field_lines(table.record_fields.at("type:m/T")),
             (Lines{"a: builtin:Text {} default=-", "b: builtin:Int {} default=-"}));
 }
@@ -358,7 +361,8 @@ TEST(DeclarationTable, CallableByRules) {
 
 TEST(DeclarationTable, CallableByRuleKeepsTheClauseSpan) {
   const std::string source =
-      std::string(kAgentPreamble) + "agent Desk\n    responsibility \"d\"\n    callable_by strategy Planner\n";
+      std::string(kAgentPreamble) +
+      "agent Desk\n    responsibility \"d\"\n    callable_by strategy Planner\n";
   const DeclarationTable table = build_declaration_table(parse_module(source));
   const std::vector<AirCallableBy> &rules = table.callable_by_rules.at("agent:billing.core/Desk");
   ASSERT_EQ(rules.size(), 1u);
@@ -422,9 +426,10 @@ TEST(DeclarationTable, ToolMemoryAccesses) {
   };
   for (const ToolAccessCase &c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string source = "module m\nimport memory Shared from store\nmemory Notes\ntool Fetch\n"
-                               "    gives Text\n" +
-                               c.clauses;
+    const std::string source =
+        "module m\nimport memory Shared from store\nmemory Notes\ntool Fetch\n"
+        "    gives Text\n" +
+        c.clauses;
     const DeclarationTable table = build_declaration_table(parse_module(source));
     EXPECT_EQ(diagnostic_lines(source, table.diagnostics), c.diagnostics);
     EXPECT_EQ(access_lines(table.tool_memory_accesses.at("tool:m/Fetch")), c.accesses);

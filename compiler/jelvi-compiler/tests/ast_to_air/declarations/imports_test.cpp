@@ -1,12 +1,13 @@
 // Completion of a module's table with the other modules of the project: the merge of record,
 // enum, agent and tool information, and the check and signature copy of every import.
 
+#include "ast_to_air/declarations/imports.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "ast_to_air/declarations/imports.h"
 #include "module_source.h"
 #include "table_text.h"
 
@@ -113,11 +114,11 @@ import memory Notes from shop
             "type:crm/Customer) -> builtin:Float");
   EXPECT_EQ(entry_text(table.symbols.at("Rate")),
             "constant:shop/Rate imported=1 resolved=1 () -> builtin:Float");
-  EXPECT_EQ(entry_text(table.symbols.at("Order")),
-            "type:shop/Order imported=1 resolved=1 () -> -");
+  EXPECT_EQ(entry_text(table.symbols.at("Order")), "type:shop/Order imported=1 resolved=1 () -> -");
   EXPECT_EQ(entry_text(table.symbols.at("Main")),
             "strategy:shop/Main imported=1 resolved=1 (order: type:shop/Order) -> -");
-  EXPECT_EQ(entry_text(table.symbols.at("Notes")), "memory:shop/Notes imported=1 resolved=1 () -> -");
+  EXPECT_EQ(entry_text(table.symbols.at("Notes")),
+            "memory:shop/Notes imported=1 resolved=1 () -> -");
   EXPECT_EQ(testing_support::record_field_lines(table.record_fields.at("type:shop/Order")),
             (Lines{"buyer: type:crm/Customer {} default=-", "id: builtin:Text {} default=-"}));
 }
@@ -145,9 +146,11 @@ import define Rate from shop
                 "ImportDeclarationNotFound [import type Customer from shop] module `shop` does not "
                 "declare `Customer`",
                 "ImportModuleNotFound [import tool Fetch from shopping] import `Fetch` references "
-                "missing module `shopping`" + hint,
+                "missing module `shopping`" +
+                    hint,
                 "ImportModuleNotFound [import tool Fetch from shop.core] import `Fetch` references "
-                "missing module `shop.core`" + hint,
+                "missing module `shop.core`" +
+                    hint,
             }));
   EXPECT_EQ(entry_text(table.symbols.at("Answer")),
             "function:shop/Answer imported=1 resolved=0 () -> -");
@@ -175,7 +178,8 @@ function Total
                 "validate and register it with jelvi package add <organization.name>; copying "
                 "alone does not activate imports.",
             }));
-  EXPECT_EQ(entry_text(table.symbols.at("Total")), "function:app/Total imported=0 resolved=1 () -> builtin:Int");
+  EXPECT_EQ(entry_text(table.symbols.at("Total")),
+            "function:app/Total imported=0 resolved=1 () -> builtin:Int");
   EXPECT_FALSE(table.symbols.contains("Nightly"));
 }
 
@@ -206,7 +210,8 @@ import skill Total from other
 
 TEST(Imports, FirstModuleOfTheNameIsTheSource) {
   const std::string app = "module app\nimport skill Answer from twin\n";
-  const std::string twin_skill = "module twin\nskill Answer\n    gives Text\n    do\n        stop\n";
+  const std::string twin_skill =
+      "module twin\nskill Answer\n    gives Text\n    do\n        stop\n";
   const std::string twin_type = "module twin\ntype Answer\n    a is Int\n";
   const Project project({app, twin_skill, twin_type});
   EXPECT_TRUE(project.complete(0).diagnostics.empty());

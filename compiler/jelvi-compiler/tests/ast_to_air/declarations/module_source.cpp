@@ -12,7 +12,7 @@ SourceFileAst parse_module(std::string_view source) {
   ParseOutcome outcome = parse_source("m.jv", source);
   if (!outcome.syntax_tree) {
     ADD_FAILURE() << "source does not parse:\n"
-                  << source << "\n"
+                  << source.substr(0, 2000) << "\n"
                   << (outcome.diagnostics.empty() ? "" : outcome.diagnostics.front().message);
     SourceFileAst empty;
     empty.module.name = "broken";
@@ -47,6 +47,16 @@ std::vector<std::string> diagnostic_lines(std::string_view source,
     lines.push_back(diagnostic_line(source, diagnostic));
   }
   return lines;
+}
+
+SourceRef span_on_line(std::size_t line) {
+  return SourceRef{.source_id = "m.jv",
+                   .start_byte = line * 100,
+                   .end_byte = line * 100 + 7,
+                   .start_line = line,
+                   .start_column = 2,
+                   .end_line = line,
+                   .end_column = 9};
 }
 
 const Declaration &declaration_named(const SourceFileAst &syntax_tree, std::string_view name) {

@@ -1,13 +1,14 @@
 // Type texts resolved against a module's symbols, in the reporting and the silent form, and
 // memory names resolved to their keys.
 
+#include "ast_to_air/declarations/type_refs.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "ast_to_air/declarations/type_refs.h"
 #include "module_source.h"
 
 namespace jelvi {
@@ -15,6 +16,7 @@ namespace {
 
 using testing_support::diagnostic_lines;
 using testing_support::parse_module;
+using testing_support::span_on_line;
 
 using Lines = std::vector<std::string>;
 
@@ -33,21 +35,11 @@ tool Fetch
 define Limit as Int = 3
 )";
 
-SourceRef span_at(std::size_t line) {
-  return SourceRef{.source_id = "m.jv",
-                   .start_byte = 0,
-                   .end_byte = 0,
-                   .start_line = line,
-                   .start_column = 0,
-                   .end_line = line,
-                   .end_column = 0};
-}
-
 struct TypeCase {
   std::string text;
-  std::string reported;              // resolve_type_ref
+  std::string reported;               // resolve_type_ref
   std::optional<std::string> silent;  // try_resolve_type_ref
-  Lines messages;                    // of resolve_type_ref
+  Lines messages;                     // of resolve_type_ref
 };
 
 TEST(TypeRefs, ResolutionTable) {
@@ -114,7 +106,9 @@ TEST(TypeRefs, ResolutionTable) {
        "list:unresolved:type:",
        std::nullopt,
        {"UnknownTypeReference unknown Jelvi type reference ``"}},
-      {"", "unresolved:type:", std::nullopt,
+      {"",
+       "unresolved:type:",
+       std::nullopt,
        {"UnknownTypeReference unknown Jelvi type reference ``"}},
   };
   for (const TypeCase &c : cases) {
@@ -123,12 +117,12 @@ TEST(TypeRefs, ResolutionTable) {
     ASSERT_TRUE(table.diagnostics.empty());
     EXPECT_EQ(try_resolve_type_ref(table, c.text), c.silent);
     EXPECT_TRUE(table.diagnostics.empty());
-    EXPECT_EQ(resolve_type_ref(table, c.text, span_at(7)), c.reported);
+    EXPECT_EQ(resolve_type_ref(table, c.text, span_on_line(7)), c.reported);
     Lines messages;
     for (const Diagnostic &diagnostic : table.diagnostics) {
       messages.push_back(std::string(diagnostic_code_name(diagnostic.code)) + " " +
                          diagnostic.message);
-      EXPECT_EQ(diagnostic.source_ref, span_at(7));
+      EXPECT_EQ(diagnostic.source_ref, span_on_line(7));
     }
     EXPECT_EQ(messages, c.messages);
   }
@@ -142,9 +136,9 @@ TEST(TypeRefs, DeepWrappersResolveWithoutRecursion) {
     text += level % 2 == 0 ? "List of " : "Optional of ";
     expected += level % 2 == 0 ? "list:" : "optional:";
   }
-  EXPECT_EQ(resolve_type_ref(table, text + "Order", span_at(0)), expected + "type:shop/Order");
+  EXPECT_EQ(resolve_type_ref(table, text + "Order", span_on_line(0)), expected + "type:shop/Order");
   EXPECT_EQ(try_resolve_type_ref(table, text + "Nothing"), std::nullopt);
-  EXPECT_EQ(resolve_type_ref(table, text + "Nothing", span_at(0)),
+  EXPECT_EQ(resolve_type_ref(table, text + "Nothing", span_on_line(0)),
             expected + "unresolved:type:Nothing");
   EXPECT_EQ(table.diagnostics.size(), 1u);
 }
@@ -161,9 +155,10 @@ TEST(TypeRefs, BuiltinNames) {
 TEST(TypeRefs, SharedCoreReportsIntoTheGivenList) {
   const DeclarationTable table = build_declaration_table(parse_module(kShop));
   std::vector<Diagnostic> diagnostics;
-  EXPECT_EQ(resolve_type_ref_in(table.symbols, "Optional of Gone", span_at(2), diagnostics),
+  EXPECT_EQ(resolve_type_ref_in(table.symbols, "Optional of Gone", span_on_line(2), diagnostics),
             "optional:unresolved:type:Gone");
-  EXPECT_EQ(resolve_type_ref_in(table.symbols, "Order", span_at(2), diagnostics), "type:shop/Order");
+  EXPECT_EQ(resolve_type_ref_in(table.symbols, "Order", span_on_line(2), diagnostics),
+            "type:shop/Order");
   ASSERT_EQ(diagnostics.size(), 1u);
   EXPECT_EQ(diagnostics[0].message, "unknown Jelvi type reference `Gone`");
   EXPECT_TRUE(table.diagnostics.empty());
@@ -171,16 +166,16 @@ TEST(TypeRefs, SharedCoreReportsIntoTheGivenList) {
 
 TEST(TypeRefs, MemoryReferences) {
   DeclarationTable table = build_declaration_table(parse_module(kShop));
-  EXPECT_EQ(resolve_memory_ref(table, "Notes", span_at(1)), "memory:shop/Notes");
-  EXPECT_EQ(resolve_memory_ref(table, "Archive", span_at(1)), "memory:store/Archive");
+  EXPECT_EQ(resolve_memory_ref(table, "Notes", span_on_line(1)), "memory:shop/Notes");
+  EXPECT_EQ(resolve_memory_ref(table, "Archive", span_on_line(1)), "memory:store/Archive");
   EXPECT_TRUE(table.diagnostics.empty());
   for (const char *name : {"Fetch", "Order", "Ghost", "notes", "Limit"}) {
-    EXPECT_EQ(resolve_memory_ref(table, name, span_at(3)), std::nullopt) << name;
+    EXPECT_EQ(resolve_memory_ref(table, name, span_on_line(3)), std::nullopt) << name;
   }
   Lines messages;
   for (const Diagnostic &diagnostic : table.diagnostics) {
     EXPECT_EQ(diagnostic.code, DiagnosticCode::UnknownMemoryReference);
-    EXPECT_EQ(diagnostic.source_ref, span_at(3));
+    EXPECT_EQ(diagnostic.source_ref, span_on_line(3));
     messages.push_back(diagnostic.message);
   }
   EXPECT_EQ(messages, (Lines{"unknown Jelvi memory `Fetch`", "unknown Jelvi memory `Order`",
