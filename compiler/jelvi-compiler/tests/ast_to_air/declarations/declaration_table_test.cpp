@@ -448,6 +448,32 @@ skill S
   EXPECT_TRUE(table.diagnostics.empty());
 }
 
+TEST(DeclarationTable, DiagnosticsComeInStepOrderNotSourceOrder) {
+  // Tool, agent, type and a repeated name, written in the reverse of the order the build visits.
+  const std::string source = R"(module m
+tool Fetch
+    gives Text
+    uses memory Ghost read
+agent Desk
+    responsibility "d"
+    callable_by agent Nobody
+type T
+    a is Text min 1
+memory Fetch
+)";
+  const DeclarationTable table = build_declaration_table(parse_module(source));
+  EXPECT_EQ(diagnostic_lines(source, table.diagnostics),
+            (Lines{"DuplicateDefinition [memory Fetch] duplicate Jelvi declaration `Fetch`",
+                   "InvalidFieldConstraint [a is Text min 1] constraint `min` is unsupported for "
+                   "`builtin:Text`",
+                   "UnknownCallableByCaller [callable_by agent Nobody] `callable_by agent` "
+                   "references unknown caller `Nobody`",
+                   "UnknownMemoryReference [uses memory Ghost read] unknown Jelvi memory `Ghost`"}));
+  // The tool's accesses are still listed under its key, though the memory took its name.
+  EXPECT_TRUE(table.tool_memory_accesses.contains("tool:m/Fetch"));
+  EXPECT_EQ(table.symbols.at("Fetch").id, "memory:m/Fetch");
+}
+
 TEST(DeclarationTable, FailureFamilies) {
   EXPECT_EQ(parse_failure_family("business"), AirFailureFamily::Business);
   EXPECT_EQ(parse_failure_family("authority"), AirFailureFamily::Authority);
