@@ -95,5 +95,19 @@ TEST(DocumentRoad, AirTextThatCannotBeWrittenIsReportedNotSuccess) {
   EXPECT_NE(run.err.find("\nerror: AIR serialization failed: "), std::string::npos) << run.err;
 }
 
+TEST(DocumentRoad, ValueThatDoesNotReadBackIsAnInternalFailure) {
+  JsonValue broken = write_air_document_value(sample_document("src/main.jv"));
+  broken["module"].erase("name");
+  try {
+    read_back_document(std::move(broken));
+    FAIL() << "a document without a module name must not read back";
+  } catch (const InternalFailure &failure) {
+    EXPECT_EQ(std::string(failure.what()).rfind("source identities preserve AIR shape: ", 0), 0u) << failure.what();
+  }
+  // The written document itself reads back unchanged.
+  EXPECT_EQ(read_back_document(write_air_document_value(sample_document("src/main.jv"))),
+            sample_document("src/main.jv"));
+}
+
 }  // namespace
 }  // namespace jelvi::driver

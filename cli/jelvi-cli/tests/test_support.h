@@ -52,9 +52,9 @@ class ScopedCurrentDir {
 
 // A stand-in for the grammar: "module NAME" and "import KIND NAME from MODULE" lines; a source
 // holding "BROKEN" does not parse.
-inline std::optional<ModuleHeader> line_header_reader(const SourceFile &source) {
+inline std::optional<ParsedModuleHeader> line_header_reader(const SourceFile &source) {
   if (source.text.find("BROKEN") != std::string::npos) return std::nullopt;
-  ModuleHeader header;
+  ParsedModuleHeader header;
   std::istringstream lines(source.text);
   std::string word;
   while (lines >> word) {
@@ -63,7 +63,7 @@ inline std::optional<ModuleHeader> line_header_reader(const SourceFile &source) 
     } else if (word == "import") {
       std::string kind, name, from, module;
       lines >> kind >> name >> from >> module;
-      header.imports.push_back(module);
+      header.imports.push_back(ImportDeclaration{kind, name, module, SourceRef{}});
     }
   }
   return header;

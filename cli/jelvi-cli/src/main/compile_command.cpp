@@ -32,11 +32,7 @@ struct FinishedDocument {
 FinishedDocument finish_document(const AirDocument &compiled, const std::filesystem::path &root) {
   JsonValue value = write_air_document_value(compiled);
   relativize_source_ids(value, root);
-  auto read_back = read_air_document(std::move(value));
-  if (!read_back) {
-    throw InternalFailure("source identities preserve AIR shape: " + read_back.error().message);
-  }
-  FinishedDocument finished{std::move(read_back).value(), {}};
+  FinishedDocument finished{read_back_document(std::move(value)), {}};
   finished.warnings = check_agent_capability_descriptions(finished.document);
   return finished;
 }
@@ -94,6 +90,14 @@ int write_text_output(const CompileRequest &request, const CompileOutcome &outco
 }
 
 }  // namespace
+
+AirDocument read_back_document(JsonValue value) {
+  auto read_back = read_air_document(std::move(value));
+  if (!read_back) {
+    throw InternalFailure("source identities preserve AIR shape: " + read_back.error().message);
+  }
+  return std::move(read_back).value();
+}
 
 int run_compile_command(const std::vector<std::string> &args, DriverStreams streams,
                         const DriverServices &services) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "air/compile_outcome.h"
+#include "json/json_value.h"
 #include "module_header.h"
 #include "source/source_file.h"
 
@@ -39,6 +40,10 @@ struct DriverStreams {
   std::ostream &out;
   std::ostream &err;
 };
+
+// Reads the written and rewritten document back; a value that does not read back is a broken
+// invariant of the writer (InternalFailure).
+AirDocument read_back_document(JsonValue value);
 
 // The whole road of one run: request, compile, read-back, output. Returns the exit code (0, 1 or
 // 2); throws InternalFailure for a broken invariant.

@@ -80,9 +80,9 @@ class SourceLoader {
     for (size_t index = 0; index < sources_.size(); ++index) {
       const auto header = read_header_(sources_[index]);
       if (!header) continue;
-      for (const std::string &module : header->imports) {
-        if (known_module_names_.count(module)) continue;
-        if (auto error = load_candidates(module)) return error;
+      for (const ImportDeclaration &import : header->imports) {
+        if (known_module_names_.count(import.from_module)) continue;
+        if (auto error = load_candidates(import.from_module)) return error;
       }
     }
     return std::nullopt;

@@ -2,9 +2,8 @@
 
 namespace jelvi::driver {
 
-std::optional<ModuleHeader> read_module_header(const SourceFile &) {
-  // Until sources can be parsed, no module name or import is known, so nothing is discovered.
-  return std::nullopt;
+std::optional<ParsedModuleHeader> read_module_header(const SourceFile &source) {
+  return parse_module_header(source.path, source.text);
 }
 
 }  // namespace jelvi::driver
