@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "ast_to_air/declarations/declaration_table.h"
-#include "ast_to_air/flow_graph/flow_graph_builder.h"
 #include "ast_to_air/flow_graph/block_lowering.h"
+#include "ast_to_air/flow_graph/flow_graph_builder.h"
 #include "ast_to_air/module/module_lowering.h"
 
 namespace jelvi {
@@ -51,7 +51,8 @@ ResolvedUses resolve_use_refs(DeclarationTable &table, const std::vector<Spanned
       continue;
     }
     resolved.keys.push_back(entry->second.id);
-    resolved.refs.push_back(AirUseRef{.target_ref = entry->second.id, .source_ref = use.source_ref});
+    resolved.refs.push_back(
+        AirUseRef{.target_ref = entry->second.id, .source_ref = use.source_ref});
   }
   return resolved;
 }

@@ -2,8 +2,11 @@
 // strategies (an optional interface and a body).
 
 #include <algorithm>
+#include <set>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "ast_to_air/declarations/declaration_table.h"
 #include "ast_to_air/declarations/module_records.h"
@@ -21,8 +24,9 @@ void check_agent_caller(ModuleLowering &lowering, const AirAgent &agent,
   const auto &rules = lowering.table.callable_by_rules;
   auto found = rules.find(use_key);
   if (found == rules.end() || found->second.empty()) return;
-  bool allowed = std::any_of(found->second.begin(), found->second.end(),
-                             [&](const AirCallableBy &rule) { return rule.caller_ref == agent.id; });
+  bool allowed =
+      std::any_of(found->second.begin(), found->second.end(),
+                  [&](const AirCallableBy &rule) { return rule.caller_ref == agent.id; });
   if (allowed) return;
   lowering.report(DiagnosticCode::AgentCallerNotAllowed,
                   "agent `" + agent.id + "` cannot select `" + use_key +
@@ -30,19 +34,16 @@ void check_agent_caller(ModuleLowering &lowering, const AirAgent &agent,
                   agent.source_ref);
 }
 
+using ScopeSet = std::set<std::pair<std::string_view, std::string_view>>;  // (memory_ref, access)
+
 // An agent that selects a tool must hold a scope for every memory access of the tool.
 void check_agent_memory_scopes(ModuleLowering &lowering, const AirAgent &agent,
-                               const std::string &use_key) {
+                               const ScopeSet &scopes, const std::string &use_key) {
   const auto &tool_accesses = lowering.table.tool_memory_accesses;
   auto found = tool_accesses.find(use_key);
   if (found == tool_accesses.end()) return;
   for (const AirMemoryAccess &access : found->second) {
-    bool scoped = std::any_of(agent.memory_scopes.begin(), agent.memory_scopes.end(),
-                              [&](const AirMemoryScope &scope) {
-                                return scope.memory_ref == access.memory_ref &&
-                                       scope.access == access.access;
-                              });
-    if (scoped) continue;
+    if (scopes.count({access.memory_ref, access.access}) != 0) continue;
     lowering.report(DiagnosticCode::OwnerMemoryScopeMissing,
                     "agent `" + agent.id + "` cannot select `" + use_key + "` without scope `" +
                         access.memory_ref + "` `" + access.access + "`",
@@ -66,18 +67,22 @@ void lower_agent(ModuleLowering &lowering, const AgentDeclaration &declaration) 
   if (rules != table.callable_by_rules.end()) agent.callable_by = rules->second;
   agent.memory_scopes = lower_memory_scopes(table, declaration.memory_scopes);
 
+  ScopeSet scopes;
+  for (const AirMemoryScope &scope : agent.memory_scopes) {
+    scopes.emplace(scope.memory_ref, scope.access);
+  }
   for (const std::string &use_key : agent.uses) {
     check_agent_caller(lowering, agent, use_key);
-    check_agent_memory_scopes(lowering, agent, use_key);
+    check_agent_memory_scopes(lowering, agent, scopes, use_key);
   }
 
   if (declaration.output) {
     agent.signature = lower_signature(table, declaration.parameters, declaration.output);
   } else if (!declaration.parameters.empty()) {
-    lowering.report(DiagnosticCode::MissingAgentInterfaceOutput,
-                    "agent `" + declaration.name +
-                        "` declares an interface with `takes` but no `gives`",
-                    declaration.source_ref);
+    lowering.report(
+        DiagnosticCode::MissingAgentInterfaceOutput,
+        "agent `" + declaration.name + "` declares an interface with `takes` but no `gives`",
+        declaration.source_ref);
   }
   lowering.document.definitions.agents.push_back(std::move(agent));
 }
@@ -90,8 +95,7 @@ void lower_strategy(ModuleLowering &lowering, const StrategyDeclaration &declara
       lower_signature(table, declaration.parameters, declaration.output);
   std::string graph_id = graph_id_of(id);
   std::vector<AirMemoryScope> scopes = lower_memory_scopes(table, declaration.memory_scopes);
-  LoweredBody body =
-      lower_body_graph(table, id, graph_id, *declaration.body, signature, scopes);
+  LoweredBody body = lower_body_graph(table, id, graph_id, *declaration.body, signature, scopes);
   ResolvedUses uses = resolve_use_refs(table, declaration.uses);
 
   lowering.document.definitions.strategies.push_back(

@@ -15,8 +15,8 @@ void lower_function(ModuleLowering &lowering, const CallableDeclaration &declara
   std::string id = lowering.local_key("function", declaration.name);
   if (!declaration.body) return report_missing_body(lowering, "function", declaration.name);
   std::optional<AirSignature> signature =
-      lower_required_signature(lowering.table, "function", declaration.name,
-                               declaration.parameters, declaration.output, declaration.source_ref);
+      lower_required_signature(lowering.table, "function", declaration.name, declaration.parameters,
+                               declaration.output, declaration.source_ref);
   if (!signature) return;
 
   std::string graph_id = graph_id_of(id);

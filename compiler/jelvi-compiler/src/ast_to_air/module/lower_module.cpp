@@ -31,7 +31,8 @@ void lower_declaration(ModuleLowering &lowering, const Declaration &declaration)
     case DeclarationKind::Strategy:
       return lower_strategy(lowering, declaration.as<DeclarationKind::Strategy>());
     case DeclarationKind::Trigger:
-      if (auto trigger = lower_trigger(lowering.table, declaration.as<DeclarationKind::Trigger>())) {
+      if (auto trigger =
+              lower_trigger(lowering.table, declaration.as<DeclarationKind::Trigger>())) {
         lowering.document.definitions.triggers.push_back(std::move(*trigger));
       }
       return;
@@ -77,9 +78,9 @@ void report_missing_body(ModuleLowering &lowering, std::string_view kind_word,
   message += " `";
   message += name;
   message += "` requires an explicit `do` block for AIR";
-  lowering.table.diagnostics.push_back(
-      Diagnostic{.message = std::move(message), .source_ref = std::nullopt,
-                 .code = DiagnosticCode::MissingExecutableBody});
+  lowering.table.diagnostics.push_back(Diagnostic{.message = std::move(message),
+                                                  .source_ref = std::nullopt,
+                                                  .code = DiagnosticCode::MissingExecutableBody});
 }
 
 LoweredModule lower_module(const SourceFileAst &syntax_tree, DeclarationTable &table) {

@@ -78,10 +78,10 @@ void lower_imports(ModuleLowering &lowering, const std::vector<ImportDeclaration
 
     auto entry = lowering.table.symbols.find(import.name);
     if (entry != lowering.table.symbols.end() && !entry->second.imported) {
-      lowering.report(DiagnosticCode::ImportNameCollision,
-                      "import `" + import.name +
-                          "` collides with a local declaration of the same name",
-                      import.source_ref);
+      lowering.report(
+          DiagnosticCode::ImportNameCollision,
+          "import `" + import.name + "` collides with a local declaration of the same name",
+          import.source_ref);
       continue;
     }
     if (!accepted_names.insert(import.name).second) {

@@ -35,9 +35,9 @@ class FailureHandlers {
   void operator()(const FallbackHandler &handler) {
     auto target = table_.symbols.find(handler.target);
     if (target == table_.symbols.end()) {
-      builder_.diagnostics.push_back(new_diagnostic(
-          DiagnosticCode::UnknownReference, "unknown fallback target `" + handler.target + "`",
-          handler.source_ref));
+      builder_.diagnostics.push_back(
+          new_diagnostic(DiagnosticCode::UnknownReference,
+                         "unknown fallback target `" + handler.target + "`", handler.source_ref));
       return;
     }
     std::string node_id = take_node_id(builder_);

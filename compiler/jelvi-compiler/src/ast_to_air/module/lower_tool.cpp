@@ -29,11 +29,11 @@ bool is_static_approval(const HumanApprovalStatement &approval) {
       "role", "timeout_ms", "distinct_from", "exclude_signers"};
   if (approval.target != "human.approve" || approval.mode != ApprovalMode::Approve) return false;
   if (approval.into || approval.on_expired || approval.on_rejected) return false;
-  return std::all_of(approval.arguments.begin(), approval.arguments.end(),
-                     [](const CallArgument &argument) {
-                       return std::find(kPolicyArguments.begin(), kPolicyArguments.end(),
-                                        argument.name) != kPolicyArguments.end();
-                     });
+  return std::all_of(
+      approval.arguments.begin(), approval.arguments.end(), [](const CallArgument &argument) {
+        return std::find(kPolicyArguments.begin(), kPolicyArguments.end(), argument.name) !=
+               kPolicyArguments.end();
+      });
 }
 
 }  // namespace
@@ -93,9 +93,8 @@ void lower_tool(ModuleLowering &lowering, const CallableDeclaration &declaration
                       approval.source_ref);
     }
     // A requirement without any constraint still needs approval: an empty policy says so.
-    tool.approval_policy =
-        read_approval_policy(approval.arguments, lowering.table.diagnostics)
-            .value_or(AirApprovalPolicy{});
+    tool.approval_policy = read_approval_policy(approval.arguments, lowering.table.diagnostics)
+                               .value_or(AirApprovalPolicy{});
   }
   lowering.document.definitions.tools.push_back(std::move(tool));
 }

@@ -88,13 +88,14 @@ class TriggerLowering {
     } else if (on.kind == "request") {
       value = request_value(on);
     } else {
-      report(DiagnosticCode::UnsupportedTriggerEventKind,
-             "trigger event family `" + on.kind +
-                 "` is outside V1; expected `schedule` or `request`",
-             on.source_ref);
+      report(
+          DiagnosticCode::UnsupportedTriggerEventKind,
+          "trigger event family `" + on.kind + "` is outside V1; expected `schedule` or `request`",
+          on.source_ref);
     }
     if (!value) return std::nullopt;
-    return AirTriggerEvent{.kind = on.kind, .value = std::move(*value), .source_ref = on.source_ref};
+    return AirTriggerEvent{
+        .kind = on.kind, .value = std::move(*value), .source_ref = on.source_ref};
   }
 
   void report_event_value(std::string_view message, const SourceRef &at) {
@@ -284,8 +285,7 @@ class TriggerLowering {
   // `parameter_type` is null when the input's type is not to be checked here.
   void add_argument(const CallArgument &argument,
                     const std::optional<std::string> *parameter_type) {
-    TriggerArgumentValue lowered =
-        lower_trigger_argument(table_, argument, declaration_.on->kind);
+    TriggerArgumentValue lowered = lower_trigger_argument(table_, argument, declaration_.on->kind);
     if (auto *payload = std::get_if<TriggerPayloadArgument>(&lowered)) {
       payload_map_[argument.name] = std::move(payload->path);
       if (!payload_span_) payload_span_ = argument.source_ref;

@@ -18,8 +18,8 @@ using UseSet = std::unordered_set<std::string_view>;
 
 // Targets of these kinds are capabilities that the owner must declare; functions are not.
 bool needs_use_declaration(std::string_view target_ref) {
-  static constexpr std::array<std::string_view, 4> kPrefixes = {"tool:", "skill:", "agent:",
-                                                                "strategy:"};
+  static constexpr std::array<std::string_view, 4> kPrefixes = {
+      "tool:", "skill:", "agent:", "strategy:"};
   return std::any_of(kPrefixes.begin(), kPrefixes.end(), [&](std::string_view prefix) {
     return target_ref.substr(0, prefix.size()) == prefix;
   });
@@ -47,10 +47,10 @@ void check_uses(ModuleLowering &lowering) {
     for (const AirFlowNode &node : graph.nodes) {
       if (!node.target_ref || !needs_use_declaration(*node.target_ref)) continue;
       if (owner->second.count(*node.target_ref) != 0) continue;
-      lowering.report(DiagnosticCode::CapabilityNotDeclaredInUses,
-                      "`" + *node.target_ref + "` is not declared in `" + graph.owner_ref +
-                          "` uses",
-                      node.source_ref);
+      lowering.report(
+          DiagnosticCode::CapabilityNotDeclaredInUses,
+          "`" + *node.target_ref + "` is not declared in `" + graph.owner_ref + "` uses",
+          node.source_ref);
     }
   }
 }

@@ -29,7 +29,8 @@ TEST(DataDeclarations, MemoryTypeAndEnumRecords) {
   const auto run = lower_source(kSource);
   const AirDefinitions &definitions = document_of(run).definitions;
   EXPECT_EQ(definitions.memories,
-            (std::vector<AirMemory>{{.id = "memory:shop/Notes", .name = "Notes",
+            (std::vector<AirMemory>{{.id = "memory:shop/Notes",
+                                     .name = "Notes",
                                      .source_ref = span_of(kSource, "memory Notes")}}));
   ASSERT_EQ(definitions.types.size(), 3u);
 
@@ -38,12 +39,17 @@ TEST(DataDeclarations, MemoryTypeAndEnumRecords) {
   EXPECT_EQ(order.name, "Order");
   EXPECT_TRUE(order.variants.empty());
   const std::vector<AirTypeField> fields = {
-      {.name = "id", .type_ref = "builtin:Text",
+      {.name = "id",
+       .type_ref = "builtin:Text",
        .constraints = {{"max_length", 3u}, {"min_length", 3u}},
        .source_ref = span_of(kSource, "id is Text length 3")},
-      {.name = "total", .type_ref = "builtin:Float", .constraints = {{"min", 0.0}},
-       .default_value = JsonValue(1.5), .source_ref = span_of(kSource, "total is Float min 0 default 1.5")},
-      {.name = "lines", .type_ref = "list:type:shop/Line",
+      {.name = "total",
+       .type_ref = "builtin:Float",
+       .constraints = {{"min", 0.0}},
+       .default_value = JsonValue(1.5),
+       .source_ref = span_of(kSource, "total is Float min 0 default 1.5")},
+      {.name = "lines",
+       .type_ref = "list:type:shop/Line",
        .source_ref = span_of(kSource, "lines are List of Line")},
   };
   EXPECT_EQ(order.fields, fields);
@@ -51,9 +57,8 @@ TEST(DataDeclarations, MemoryTypeAndEnumRecords) {
   const AirType &color = definitions.types[2];
   EXPECT_EQ(color.id, "type:shop/Color");
   EXPECT_TRUE(color.fields.empty());
-  EXPECT_EQ(color.variants,
-            (std::vector<AirEnumVariant>{{"red", span_of(kSource, "red")},
-                                         {"green", span_of(kSource, "green")}}));
+  EXPECT_EQ(color.variants, (std::vector<AirEnumVariant>{{"red", span_of(kSource, "red")},
+                                                         {"green", span_of(kSource, "green")}}));
 }
 
 TEST(DataDeclarations, UnknownFieldTypeIsReportedAtTheTypeText) {
@@ -62,10 +67,10 @@ TEST(DataDeclarations, UnknownFieldTypeIsReportedAtTheTypeText) {
       "type Order\n"
       "    owner is Optional of User\n";
   const auto run = lower_source(kSource);
-  EXPECT_EQ(run.result.diagnostics,
-            expected_diagnostics(kSource, {{DiagnosticCode::UnknownTypeReference,
-                                            "unknown Jelvi type reference `User`",
-                                            "Optional of User"}}));
+  EXPECT_EQ(
+      run.result.diagnostics,
+      expected_diagnostics(kSource, {{DiagnosticCode::UnknownTypeReference,
+                                      "unknown Jelvi type reference `User`", "Optional of User"}}));
 }
 
 TEST(DataDeclarations, ConstantsKeepTheirLiteralAsWritten) {
@@ -83,7 +88,9 @@ TEST(DataDeclarations, ConstantsKeepTheirLiteralAsWritten) {
       "define Launch as Date = date(\"2024-02-29\")\n";
   const auto run = lower_source(kSource);
   const auto constant = [&](std::string name, std::string type_ref, std::string_view declaration) {
-    return AirConstant{.id = "constant:shop/" + name, .name = name, .type_ref = type_ref,
+    return AirConstant{.id = "constant:shop/" + name,
+                       .name = name,
+                       .type_ref = type_ref,
                        .source_ref = span_of(kSource, declaration)};
   };
   std::vector<AirConstant> expected;
@@ -110,6 +117,8 @@ const std::string kUnsupported =
     "`define` accepts scalar literals, date(\"YYYY-MM-DD\") with a valid civil date, and "
     "qualified enum members";
 
+const std::string kFourHundredNines(400, '9');
+
 const std::string kShop =
     "module shop\n"
     "enum Color\n"
@@ -121,70 +130,72 @@ INSTANTIATE_TEST_SUITE_P(
     Constants, RejectedModule,
     testing::Values(
         RejectedCase{"FloatForInt",
-                       kShop + "define A as Int = 1.5\n",
-                       {{DiagnosticCode::IncompatibleExpressionType,
-                         "define expects `builtin:Int`, got `builtin:Float`", "1.5"}}},
+                     kShop + "define A as Int = 1.5\n",
+                     {{DiagnosticCode::IncompatibleExpressionType,
+                       "define expects `builtin:Int`, got `builtin:Float`", "1.5"}}},
         RejectedCase{"TextForBoolean",
-                       kShop + "define A as Boolean = \"yes\"\n",
-                       {{DiagnosticCode::IncompatibleExpressionType,
-                         "define expects `builtin:Boolean`, got `builtin:Text`", "\"yes\""}}},
+                     kShop + "define A as Boolean = \"yes\"\n",
+                     {{DiagnosticCode::IncompatibleExpressionType,
+                       "define expects `builtin:Boolean`, got `builtin:Text`", "\"yes\""}}},
         RejectedCase{"EnumMemberForText",
-                       kShop + "define A as Text = Color.red\n",
-                       {{DiagnosticCode::IncompatibleExpressionType,
-                         "define expects `builtin:Text`, got `type:shop/Color`", "Color.red"}}},
+                     kShop + "define A as Text = Color.red\n",
+                     {{DiagnosticCode::IncompatibleExpressionType,
+                       "define expects `builtin:Text`, got `type:shop/Color`", "Color.red"}}},
         RejectedCase{"UnknownEnumMember",
-                       kShop + "define A as Color = Color.blue\n",
-                       {{DiagnosticCode::UnknownEnumVariant,
-                         "unknown member `blue` on enum `Color`", "blue"}}},
-        RejectedCase{"RecordFieldAccess",
-                       kShop + "define A as Int = Order.total\n",
-                       {{DiagnosticCode::UnsupportedModuleConstantExpression, kUnsupported,
-                         "Order.total"}}},
-        RejectedCase{"Arithmetic",
-                       kShop + "define A as Int = 1 + 2\n",
-                       {{DiagnosticCode::UnsupportedModuleConstantExpression, kUnsupported,
-                         "1 + 2"}}},
+                     kShop + "define A as Color = Color.blue\n",
+                     {{DiagnosticCode::UnknownEnumVariant, "unknown member `blue` on enum `Color`",
+                       "blue"}}},
+        RejectedCase{
+            "RecordFieldAccess",
+            kShop + "define A as Int = Order.total\n",
+            {{DiagnosticCode::UnsupportedModuleConstantExpression, kUnsupported, "Order.total"}}},
+        RejectedCase{
+            "Arithmetic",
+            kShop + "define A as Int = 1 + 2\n",
+            {{DiagnosticCode::UnsupportedModuleConstantExpression, kUnsupported, "1 + 2"}}},
         RejectedCase{"Name",
-                       kShop + "define A as Int = 1\ndefine B as Int = A\n",
-                       {{DiagnosticCode::UnsupportedModuleConstantExpression, kUnsupported,
-                         "A", 1}}},
+                     kShop + "define A as Int = 1\ndefine B as Int = A\n",
+                     {{DiagnosticCode::UnsupportedModuleConstantExpression, kUnsupported, "A", 1}}},
         RejectedCase{"List",
-                       kShop + "define A as List of Int = [1]\n",
-                       {{DiagnosticCode::UnsupportedModuleConstantExpression, kUnsupported,
-                         "[1]"}}},
-        RejectedCase{"Optional",
-                       kShop + "define A as Optional of Int = some(1)\n",
-                       {{DiagnosticCode::UnsupportedModuleConstantExpression, kUnsupported,
-                         "some(1)"}}},
+                     kShop + "define A as List of Int = [1]\n",
+                     {{DiagnosticCode::UnsupportedModuleConstantExpression, kUnsupported, "[1]"}}},
+        RejectedCase{
+            "Optional",
+            kShop + "define A as Optional of Int = some(1)\n",
+            {{DiagnosticCode::UnsupportedModuleConstantExpression, kUnsupported, "some(1)"}}},
         RejectedCase{"ParenthesizedLiteral",
-                       kShop + "define A as Int = (1)\n",
-                       {{DiagnosticCode::UnsupportedModuleConstantExpression, kUnsupported,
-                         "(1)"}}},
+                     kShop + "define A as Int = (1)\n",
+                     {{DiagnosticCode::UnsupportedModuleConstantExpression, kUnsupported, "(1)"}}},
         RejectedCase{"ImpossibleDate",
-                       kShop + "define A as Date = date(\"2023-02-30\")\n",
-                       {{DiagnosticCode::UnsupportedModuleConstantExpression, kUnsupported,
-                         "date(\"2023-02-30\")"}}},
+                     kShop + "define A as Date = date(\"2023-02-30\")\n",
+                     {{DiagnosticCode::UnsupportedModuleConstantExpression, kUnsupported,
+                       "date(\"2023-02-30\")"}}},
         RejectedCase{"UndeclaredType",
-                       kShop + "define A as Money = 5\n",
-                       {{DiagnosticCode::UnknownTypeReference,
-                         "unknown Jelvi type reference `Money`", "Money"},
-                        {DiagnosticCode::IncompatibleExpressionType,
-                         "define expects `unresolved:type:Money`, got `builtin:Int`", "5"}}},
+                     kShop + "define A as Money = 5\n",
+                     {{DiagnosticCode::UnknownTypeReference, "unknown Jelvi type reference `Money`",
+                       "Money"},
+                      {DiagnosticCode::IncompatibleExpressionType,
+                       "define expects `unresolved:type:Money`, got `builtin:Int`", "5"}}},
         RejectedCase{"IntOutsideTheDomain",
-                       kShop + "define A as Int = 9007199254740992\n",
-                       {{DiagnosticCode::InvalidNumericLiteral,
-                         "Int literal `9007199254740992` is outside the supported V1 domain "
-                         "[-9007199254740991, 9007199254740991]",
-                         "9007199254740992"}}},
+                     kShop + "define A as Int = 9007199254740992\n",
+                     {{DiagnosticCode::InvalidNumericLiteral,
+                       "Int literal `9007199254740992` is outside the supported V1 domain "
+                       "[-9007199254740991, 9007199254740991]",
+                       "9007199254740992"}}},
+        RejectedCase{"InfiniteFloat",
+                     kShop + "define A as Float = " + kFourHundredNines + ".5\n",
+                     {{DiagnosticCode::InvalidNumericLiteral,
+                       "Float literal `" + kFourHundredNines +
+                           ".5` is not finite or not representable",
+                       kFourHundredNines + ".5"}}},
         RejectedCase{"TypeCheckBeforeTheDomain",
-                       kShop + "define A as Text = 99999999999999999999\n",
-                       {{DiagnosticCode::IncompatibleExpressionType,
-                         "define expects `builtin:Text`, got `builtin:Int`",
-                         "99999999999999999999"},
-                        {DiagnosticCode::InvalidNumericLiteral,
-                         "Int literal `99999999999999999999` is outside the supported V1 domain "
-                         "[-9007199254740991, 9007199254740991]",
-                         "99999999999999999999"}}}),
+                     kShop + "define A as Text = 99999999999999999999\n",
+                     {{DiagnosticCode::IncompatibleExpressionType,
+                       "define expects `builtin:Text`, got `builtin:Int`", "99999999999999999999"},
+                      {DiagnosticCode::InvalidNumericLiteral,
+                       "Int literal `99999999999999999999` is outside the supported V1 domain "
+                       "[-9007199254740991, 9007199254740991]",
+                       "99999999999999999999"}}}),
     rejected_case_name);
 
 const std::string kPureModule =
@@ -201,31 +212,31 @@ INSTANTIATE_TEST_SUITE_P(
     Functions, RejectedModule,
     testing::Values(
         RejectedCase{"CallsAToolTwice",
-                       kPureModule + "function Total\n"
-                                     "    gives Int\n"
-                                     "    do\n"
-                                     "        Charge\n"
-                                     "            into a\n"
-                                     "        Charge\n"
-                                     "            into b\n"
-                                     "        give a + b\n",
-                       {{DiagnosticCode::FunctionNotPure,
-                         "function `function:billing/Total` must be pure; CallTool is not permitted",
-                         "Charge\n            into a\n        "},
-                        {DiagnosticCode::FunctionNotPure,
-                         "function `function:billing/Total` must be pure; CallTool is not permitted",
-                         "Charge\n            into b\n        "}}},
+                     kPureModule + "function Total\n"
+                                   "    gives Int\n"
+                                   "    do\n"
+                                   "        Charge\n"
+                                   "            into a\n"
+                                   "        Charge\n"
+                                   "            into b\n"
+                                   "        give a + b\n",
+                     {{DiagnosticCode::FunctionNotPure,
+                       "function `function:billing/Total` must be pure; CallTool is not permitted",
+                       "Charge\n            into a\n        "},
+                      {DiagnosticCode::FunctionNotPure,
+                       "function `function:billing/Total` must be pure; CallTool is not permitted",
+                       "Charge\n            into b\n        "}}},
         RejectedCase{"WithoutGives",
-                       kPureModule + "function Total\n"
-                                     "    takes n as Money\n"
-                                     "    do\n"
-                                     "        Charge\n"
-                                     "            into a\n"
-                                     "        give a\n",
-                       {{DiagnosticCode::MissingSignatureOutput,
-                         "function `Total` requires an explicit `gives` type for AIR",
-                         "function Total\n    takes n as Money\n    do\n        Charge\n"
-                         "            into a\n        give a\n"}}}),
+                     kPureModule + "function Total\n"
+                                   "    takes n as Money\n"
+                                   "    do\n"
+                                   "        Charge\n"
+                                   "            into a\n"
+                                   "        give a\n",
+                     {{DiagnosticCode::MissingSignatureOutput,
+                       "function `Total` requires an explicit `gives` type for AIR",
+                       "function Total\n    takes n as Money\n    do\n        Charge\n"
+                       "            into a\n        give a\n"}}}),
     rejected_case_name);
 
 TEST(DataDeclarations, PureFunctionGetsItsGraph) {

@@ -63,8 +63,7 @@ LoweringRun lower_source(std::string_view source,
 
 const AirDocument &document_of(const LoweringRun &run) {
   static const AirDocument kEmpty;
-  EXPECT_TRUE(run.result.diagnostics.empty())
-      << testing::PrintToString(run.result.diagnostics);
+  EXPECT_TRUE(run.result.diagnostics.empty()) << testing::PrintToString(run.result.diagnostics);
   if (!run.result.document) {
     ADD_FAILURE() << "no document";
     return kEmpty;
@@ -81,8 +80,8 @@ SourceRef span_of(std::string_view source, std::string_view snippet, std::size_t
     ADD_FAILURE() << "snippet not in source: " << snippet;
     return SourceRef{};
   }
-  SourceRef span{.source_id = std::string(kSourceId), .start_byte = start,
-                 .end_byte = start + snippet.size()};
+  SourceRef span{
+      .source_id = std::string(kSourceId), .start_byte = start, .end_byte = start + snippet.size()};
   const auto line_and_column = [&](std::size_t offset, std::size_t &line, std::size_t &column) {
     line = 0;
     std::size_t line_start = 0;
@@ -103,7 +102,8 @@ std::vector<Diagnostic> expected_diagnostics(std::string_view source,
   std::vector<Diagnostic> diagnostics;
   for (const ExpectedDiagnostic &item : expected) {
     Diagnostic diagnostic{.message = item.message, .source_ref = std::nullopt, .code = item.code};
-    if (!item.snippet.empty()) diagnostic.source_ref = span_of(source, item.snippet, item.occurrence);
+    if (!item.snippet.empty())
+      diagnostic.source_ref = span_of(source, item.snippet, item.occurrence);
     diagnostics.push_back(std::move(diagnostic));
   }
   return diagnostics;

@@ -3,12 +3,12 @@
 // Small Jelvi modules taken through parse, declaration table, import resolution and module
 // lowering, with helpers to name the spans that the expected records and diagnostics carry.
 
+#include <gtest/gtest.h>
+
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "air/air_document.h"
 #include "air/air_record_tables.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <utility>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "lowering_fixture.h"
@@ -56,11 +56,20 @@ TEST(ModuleFrame, ImportsKeepTheWrittenKindAndTargetTheSourceKey) {
       "import tool Fetch from lib\n";
   const auto run = lower_source(kSource, {kLibrary});
   const std::vector<AirImport> expected = {
-      {.kind = "define", .name = "Limit", .from_module = "lib", .target_ref = "constant:lib/Limit",
+      {.kind = "define",
+       .name = "Limit",
+       .from_module = "lib",
+       .target_ref = "constant:lib/Limit",
        .source_ref = span_of(kSource, "import define Limit from lib")},
-      {.kind = "type", .name = "Order", .from_module = "lib", .target_ref = "type:lib/Order",
+      {.kind = "type",
+       .name = "Order",
+       .from_module = "lib",
+       .target_ref = "type:lib/Order",
        .source_ref = span_of(kSource, "import type Order from lib")},
-      {.kind = "tool", .name = "Fetch", .from_module = "lib", .target_ref = "tool:lib/Fetch",
+      {.kind = "tool",
+       .name = "Fetch",
+       .from_module = "lib",
+       .target_ref = "tool:lib/Fetch",
        .source_ref = span_of(kSource, "import tool Fetch from lib")},
   };
   EXPECT_EQ(document_of(run).imports, expected);
@@ -82,8 +91,8 @@ TEST(ModuleFrame, ImportProblemsAreReportedAndTheOtherImportsStillLowered) {
   EXPECT_EQ(run.result.diagnostics,
             expected_diagnostics(
                 kSource, {
-                             {DiagnosticCode::ImportKindUnsupported, "import kind `constant" + kinds,
-                              "import constant Limit from lib"},
+                             {DiagnosticCode::ImportKindUnsupported,
+                              "import kind `constant" + kinds, "import constant Limit from lib"},
                              {DiagnosticCode::ImportKindUnsupported, "import kind `trigger" + kinds,
                               "import trigger Nightly from lib"},
                              {DiagnosticCode::DuplicateImport, "duplicate import name `Order`",
@@ -107,12 +116,12 @@ TEST(ModuleFrame, CollidingImportDoesNotTakeTheNameFromALaterImport) {
   const auto run = lower_source(kSource, {kLibrary});
   const std::string message = "import `Fetch` collides with a local declaration of the same name";
   EXPECT_EQ(run.result.diagnostics,
-            expected_diagnostics(kSource, {
-                                              {DiagnosticCode::ImportNameCollision, message,
-                                               "import tool Fetch from lib", 0},
-                                              {DiagnosticCode::ImportNameCollision, message,
-                                               "import tool Fetch from lib", 1},
-                                          }));
+            expected_diagnostics(
+                kSource,
+                {
+                    {DiagnosticCode::ImportNameCollision, message, "import tool Fetch from lib", 0},
+                    {DiagnosticCode::ImportNameCollision, message, "import tool Fetch from lib", 1},
+                }));
 }
 
 TEST(ModuleFrame, RunLimitsGoIntoTheBudgetsByKind) {
@@ -177,8 +186,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ModuleFrame, RunLimitTextsBeyondTheGrammar) {
   constexpr std::string_view kSource = "module app\nlimits run\n    max_steps as 10\n";
   const std::vector<std::pair<std::string, std::optional<std::uint64_t>>> texts = {
-      {"+007", 7}, {"0001", 1}, {"+", std::nullopt}, {"-5", std::nullopt}, {"", std::nullopt},
-      {"1_0", std::nullopt}, {"+-1", std::nullopt}, {"00000000000000000000009", 9}};
+      {"+007", 7},           {"0001", 1},
+      {"+", std::nullopt},   {"-5", std::nullopt},
+      {"", std::nullopt},    {"1_0", std::nullopt},
+      {"+-1", std::nullopt}, {"00000000000000000000009", 9}};
   for (const auto &[text, value] : texts) {
     SCOPED_TRACE(text);
     auto prepared = module_testing::prepare_module(kSource);
@@ -208,14 +219,15 @@ TEST(ModuleFrame, RepeatedRunLimitKindIsRejectedEvenAfterABadValue) {
     return "run limit `" + std::string(name) +
            "` must be a unique supported kind with an Int literal in 1..=9007199254740991";
   };
-  EXPECT_EQ(run.result.diagnostics,
-            expected_diagnostics(
-                kSource, {
-                             {DiagnosticCode::InvalidRunLimits, message("max_steps"), "max_steps as 0"},
-                             {DiagnosticCode::InvalidRunLimits, message("max_steps"), "max_steps as 10"},
-                             {DiagnosticCode::InvalidRunLimits, message("retries"), "retries as 1"},
-                             {DiagnosticCode::InvalidRunLimits, message("retries"), "retries as 2"},
-                         }));
+  EXPECT_EQ(
+      run.result.diagnostics,
+      expected_diagnostics(
+          kSource, {
+                       {DiagnosticCode::InvalidRunLimits, message("max_steps"), "max_steps as 0"},
+                       {DiagnosticCode::InvalidRunLimits, message("max_steps"), "max_steps as 10"},
+                       {DiagnosticCode::InvalidRunLimits, message("retries"), "retries as 1"},
+                       {DiagnosticCode::InvalidRunLimits, message("retries"), "retries as 2"},
+                   }));
 }
 
 TEST(ModuleFrame, NoRunLimitsMeansNoBudgets) {
@@ -251,7 +263,8 @@ TEST(ModuleFrame, SkillCallingAnUndeclaredToolIsReported) {
   EXPECT_EQ(diagnostic.code, DiagnosticCode::CapabilityNotDeclaredInUses);
   EXPECT_EQ(diagnostic.message, "`tool:app/Fetch` is not declared in `skill:app/Look` uses");
   ASSERT_TRUE(diagnostic.source_ref.has_value());
-  EXPECT_EQ(diagnostic.source_ref->start_byte, span_of(source, "Fetch\n            into").start_byte);
+  EXPECT_EQ(diagnostic.source_ref->start_byte,
+            span_of(source, "Fetch\n            into").start_byte);
   EXPECT_FALSE(run.result.document.has_value());
 }
 
@@ -297,8 +310,9 @@ TEST(ModuleFrame, GraphsAndTracePointsFollowTheSourceOrderOfTheirOwners) {
   const AirDocument &document = document_of(run);
   std::vector<std::string> graphs;
   for (const AirFlowGraph &graph : document.execution_graphs) graphs.push_back(graph.id);
-  EXPECT_EQ(graphs, (std::vector<std::string>{"graph:strategy:app/Second",
-                                              "graph:function:app/First", "graph:skill:app/Third"}));
+  EXPECT_EQ(graphs,
+            (std::vector<std::string>{"graph:strategy:app/Second", "graph:function:app/First",
+                                      "graph:skill:app/Third"}));
   std::vector<std::string> owners;
   for (const AirTracePoint &point : document.trace_points) {
     if (owners.empty() || owners.back() != point.owner_ref) owners.push_back(point.owner_ref);

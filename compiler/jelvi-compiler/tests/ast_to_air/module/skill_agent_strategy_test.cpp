@@ -100,12 +100,11 @@ TEST(Skills, FailureHandlersStartAtTheFirstCall) {
 
   ASSERT_GE(graph.edges.size(), 3u);
   const std::vector<AirFlowEdge> handler_edges(graph.edges.end() - 3, graph.edges.end());
-  EXPECT_EQ(handler_edges,
-            (std::vector<AirFlowEdge>{
-                {call, fallback, AirFlowEdgeRole::Failure, fallback_span},
-                {call, fallback, AirFlowEdgeRole::Fallback, fallback_span},
-                {call, stop, AirFlowEdgeRole::Failure, stop_span},
-            }));
+  EXPECT_EQ(handler_edges, (std::vector<AirFlowEdge>{
+                               {call, fallback, AirFlowEdgeRole::Failure, fallback_span},
+                               {call, fallback, AirFlowEdgeRole::Fallback, fallback_span},
+                               {call, stop, AirFlowEdgeRole::Failure, stop_span},
+                           }));
 
   const std::vector<AirFailurePath> paths = {
       {"failure:" + graph_id + ":1", graph_id, call, AirFailureMode::Fallback,
@@ -118,9 +117,9 @@ TEST(Skills, FailureHandlersStartAtTheFirstCall) {
   EXPECT_EQ(graph.failure_path_refs, refs);
   EXPECT_EQ(skill.failure_path_refs, refs);
   EXPECT_EQ(skill.uses, (std::vector<std::string>{"tool:billing/Charge", "skill:billing/Retry"}));
-  EXPECT_EQ(skill.use_refs,
-            (std::vector<AirUseRef>{{"tool:billing/Charge", span_of(kFailingSkill, "uses Charge")},
-                                    {"skill:billing/Retry", span_of(kFailingSkill, "uses Retry")}}));
+  EXPECT_EQ(skill.use_refs, (std::vector<AirUseRef>{
+                                {"tool:billing/Charge", span_of(kFailingSkill, "uses Charge")},
+                                {"skill:billing/Retry", span_of(kFailingSkill, "uses Retry")}}));
 }
 
 TEST(Skills, FailureClauseWithoutACallHasNoEffect) {
@@ -161,12 +160,12 @@ TEST(Skills, FallbackToAnyDeclaredNameIsAcceptedAndUnknownOnesReported) {
       "        fallback Missing\n"
       "        fallback Ticket\n";
   const auto run = lower_source(kSource);
-  EXPECT_EQ(run.result.diagnostics,
-            expected_diagnostics(kSource,
-                                 {{DiagnosticCode::UnknownReference,
-                                   "unknown fallback target `Missing`", "fallback Missing"},
-                                  {DiagnosticCode::UnknownReference,
-                                   "unknown Jelvi reference `Nothing`", "uses Nothing"}}));
+  EXPECT_EQ(
+      run.result.diagnostics,
+      expected_diagnostics(kSource, {{DiagnosticCode::UnknownReference,
+                                      "unknown fallback target `Missing`", "fallback Missing"},
+                                     {DiagnosticCode::UnknownReference,
+                                      "unknown Jelvi reference `Nothing`", "uses Nothing"}}));
 
   // Without the unknown names the same skill lowers; the type's key is the fallback target and the
   // first handler that adds nothing leaves no hole in the failure path numbers.
@@ -184,6 +183,17 @@ TEST(Skills, FallbackToAnyDeclaredNameIsAcceptedAndUnknownOnesReported) {
   ASSERT_EQ(graph.failure_paths.size(), 1u);
   EXPECT_EQ(graph.failure_paths[0].id, "failure:graph:skill:m/Look:1");
   EXPECT_EQ(graph.failure_paths[0].failure_family, AirFailureFamily::Handler);
+}
+
+TEST(Skills, FallbackTargetsAreCheckedAgainstTheUses) {
+  std::string source(kFailingSkill);
+  source.erase(source.find("    uses Retry\n"), std::string_view("    uses Retry\n").size());
+  const auto run = lower_source(source);
+  EXPECT_EQ(run.result.diagnostics,
+            expected_diagnostics(source, {{DiagnosticCode::CapabilityNotDeclaredInUses,
+                                           "`skill:billing/Retry` is not declared in "
+                                           "`skill:billing/Refund` uses",
+                                           "fallback Retry"}}));
 }
 
 TEST(Skills, UsesListsKeepEveryNameInOrder) {
@@ -226,11 +236,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RejectedModule,
     testing::Values(
         RejectedCase{"AgentNotAmongTheCallers",
-                        kAgentModule + kGuarded + "agent Boss\n    responsibility \"boss\"\n"
-                                       "agent Helper\n    responsibility \"helps\"\n"
-                                       "    uses Guarded\n",
-                        {{DiagnosticCode::AgentCallerNotAllowed, kGuardedMessage,
-                          "agent Helper\n    responsibility \"helps\"\n    uses Guarded\n"}}},
+                     kAgentModule + kGuarded +
+                         "agent Boss\n    responsibility \"boss\"\n"
+                         "agent Helper\n    responsibility \"helps\"\n"
+                         "    uses Guarded\n",
+                     {{DiagnosticCode::AgentCallerNotAllowed, kGuardedMessage,
+                       "agent Helper\n    responsibility \"helps\"\n    uses Guarded\n"}}},
         RejectedCase{
             "AgentWithoutTheWriteScope",
             kAgentModule + "agent Helper\n    responsibility \"helps\"\n    uses Save\n"
@@ -238,7 +249,8 @@ INSTANTIATE_TEST_SUITE_P(
             {{DiagnosticCode::OwnerMemoryScopeMissing,
               "agent `agent:m/Helper` cannot select `tool:m/Save` without scope `memory:m/Notes` "
               "`write`",
-              "agent Helper\n    responsibility \"helps\"\n    uses Save\n    memory Notes read\n"}}},
+              "agent Helper\n    responsibility \"helps\"\n    uses Save\n    memory Notes "
+              "read\n"}}},
         RejectedCase{
             "AgentWithoutAnyScope",
             kAgentModule + "agent Helper\n    responsibility \"helps\"\n    uses Save\n"
@@ -259,58 +271,57 @@ INSTANTIATE_TEST_SUITE_P(
               "agent Helper\n    responsibility \"helps\"\n    uses Save\n    uses Missing\n"
               "    memory Notes readonly\n"}}},
         RejectedCase{"AgentTakesWithoutGives",
-                        "module m\nagent Helper\n    takes q as Text\n"
-                        "    responsibility \"helps\"\n",
-                        {{DiagnosticCode::MissingAgentInterfaceOutput,
-                          "agent `Helper` declares an interface with `takes` but no `gives`",
-                          "agent Helper\n    takes q as Text\n    responsibility \"helps\"\n"}}},
+                     "module m\nagent Helper\n    takes q as Text\n"
+                     "    responsibility \"helps\"\n",
+                     {{DiagnosticCode::MissingAgentInterfaceOutput,
+                       "agent `Helper` declares an interface with `takes` but no `gives`",
+                       "agent Helper\n    takes q as Text\n    responsibility \"helps\"\n"}}},
         RejectedCase{"SkillWithoutGives",
-                        "module m\nskill S\n    takes q as Missing\n    uses Nothing\n    do\n"
-                        "        stop\n",
-                        {{DiagnosticCode::MissingSignatureOutput,
-                          "skill `S` requires an explicit `gives` type for AIR",
-                          "skill S\n    takes q as Missing\n    uses Nothing\n    do\n"
-                          "        stop\n"}}},
-        RejectedCase{"SkillDiagnosticOrder",
-                        "module m\nskill S\n    gives Money\n    uses Nothing\n"
-                        "    memory Nowhere read\n    do\n        Missing\n",
-                        {{DiagnosticCode::UnknownTypeReference,
-                          "unknown Jelvi type reference `Money`", "Money"},
-                         {DiagnosticCode::UnknownMemoryReference, "unknown Jelvi memory `Nowhere`",
-                          "memory Nowhere read"},
-                         {DiagnosticCode::UnknownReference, "unknown call target `Missing`",
-                          "Missing"},
-                         {DiagnosticCode::UnknownReference, "unknown Jelvi reference `Nothing`",
-                          "uses Nothing"}}},
+                     "module m\nskill S\n    takes q as Missing\n    uses Nothing\n    do\n"
+                     "        stop\n",
+                     {{DiagnosticCode::MissingSignatureOutput,
+                       "skill `S` requires an explicit `gives` type for AIR",
+                       "skill S\n    takes q as Missing\n    uses Nothing\n    do\n"
+                       "        stop\n"}}},
+        RejectedCase{
+            "SkillDiagnosticOrder",
+            "module m\nskill S\n    gives Money\n    uses Nothing\n"
+            "    memory Nowhere read\n    do\n        Missing\n",
+            {{DiagnosticCode::UnknownTypeReference, "unknown Jelvi type reference `Money`",
+              "Money"},
+             {DiagnosticCode::UnknownMemoryReference, "unknown Jelvi memory `Nowhere`",
+              "memory Nowhere read"},
+             {DiagnosticCode::UnknownReference, "unknown call target `Missing`", "Missing"},
+             {DiagnosticCode::UnknownReference, "unknown Jelvi reference `Nothing`",
+              "uses Nothing"}}},
         RejectedCase{"StrategyDiagnosticOrder",
-                        "module m\nstrategy S\n    takes a as Money\n    uses Nothing\n"
-                        "    memory Nowhere read\n    do\n        stop\n",
-                        {{DiagnosticCode::UnknownTypeReference,
-                          "unknown Jelvi type reference `Money`", "Money"},
-                         {DiagnosticCode::UnknownMemoryReference, "unknown Jelvi memory `Nowhere`",
-                          "memory Nowhere read"},
-                         {DiagnosticCode::UnknownReference, "unknown Jelvi reference `Nothing`",
-                          "uses Nothing"}}}),
+                     "module m\nstrategy S\n    takes a as Money\n    uses Nothing\n"
+                     "    memory Nowhere read\n    do\n        stop\n",
+                     {{DiagnosticCode::UnknownTypeReference, "unknown Jelvi type reference `Money`",
+                       "Money"},
+                      {DiagnosticCode::UnknownMemoryReference, "unknown Jelvi memory `Nowhere`",
+                       "memory Nowhere read"},
+                      {DiagnosticCode::UnknownReference, "unknown Jelvi reference `Nothing`",
+                       "uses Nothing"}}}),
     rejected_case_name);
 
 TEST(Agents, AgentRecordWithCallersScopesAndSignature) {
-  const std::string source =
-      kAgentModule + kGuarded +
-      "agent Free\n"
-      "    responsibility \"anyone may select me\"\n"
-      "agent Boss\n"
-      "    gives Text\n"
-      "    description \"runs things\"\n"
-      "    responsibility \"decides\"\n"
-      "    uses Guarded\n"
-      "    uses Save\n"
-      "    uses Free\n"
-      "    memory Notes write\n"
-      "    memory Notes read\n"
-      "    callable_by strategy Main\n"
-      "strategy Main\n"
-      "    do\n"
-      "        stop\n";
+  const std::string source = kAgentModule + kGuarded +
+                             "agent Free\n"
+                             "    responsibility \"anyone may select me\"\n"
+                             "agent Boss\n"
+                             "    gives Text\n"
+                             "    description \"runs things\"\n"
+                             "    responsibility \"decides\"\n"
+                             "    uses Guarded\n"
+                             "    uses Save\n"
+                             "    uses Free\n"
+                             "    memory Notes write\n"
+                             "    memory Notes read\n"
+                             "    callable_by strategy Main\n"
+                             "strategy Main\n"
+                             "    do\n"
+                             "        stop\n";
   const auto run = lower_source(source);
   const AirDocument &document = document_of(run);
   ASSERT_EQ(document.definitions.agents.size(), 3u);
@@ -325,7 +336,8 @@ TEST(Agents, AgentRecordWithCallersScopesAndSignature) {
       .use_refs = {{"agent:m/Guarded", span_of(source, "uses Guarded")},
                    {"tool:m/Save", span_of(source, "uses Save")},
                    {"agent:m/Free", span_of(source, "uses Free")}},
-      .callable_by = {{"strategy:m/Main", "strategy", span_of(source, "callable_by strategy Main")}},
+      .callable_by = {{"strategy:m/Main", "strategy",
+                       span_of(source, "callable_by strategy Main")}},
       .memory_scopes = {{"memory:m/Notes", "write", span_of(source, "memory Notes write", 1)},
                         {"memory:m/Notes", "read", span_of(source, "memory Notes read", 1)}},
       .source_ref = boss.source_ref,
@@ -333,8 +345,8 @@ TEST(Agents, AgentRecordWithCallersScopesAndSignature) {
   EXPECT_EQ(boss, expected);
   EXPECT_EQ(document.definitions.agents[0].signature, std::nullopt);
   EXPECT_EQ(document.definitions.agents[0].callable_by,
-            (std::vector<AirCallableBy>{{"agent:m/Boss", "agent",
-                                         span_of(source, "callable_by agent Boss")}}));
+            (std::vector<AirCallableBy>{
+                {"agent:m/Boss", "agent", span_of(source, "callable_by agent Boss")}}));
   EXPECT_TRUE(document.definitions.agents[1].callable_by.empty());
 }
 
@@ -374,11 +386,10 @@ TEST(Strategies, MissingBodiesAreReportedWithoutSpan) {
   prepared.syntax_tree.declarations[1].as<DeclarationKind::Strategy>().body.reset();
   const LoweredModule result = lower_module(prepared.syntax_tree, prepared.table);
   EXPECT_EQ(result.diagnostics,
-            (std::vector<Diagnostic>{
-                {"skill `S` requires an explicit `do` block for AIR", std::nullopt,
-                 DiagnosticCode::MissingExecutableBody},
-                {"strategy `T` requires an explicit `do` block for AIR", std::nullopt,
-                 DiagnosticCode::MissingExecutableBody}}));
+            (std::vector<Diagnostic>{{"skill `S` requires an explicit `do` block for AIR",
+                                      std::nullopt, DiagnosticCode::MissingExecutableBody},
+                                     {"strategy `T` requires an explicit `do` block for AIR",
+                                      std::nullopt, DiagnosticCode::MissingExecutableBody}}));
 }
 
 }  // namespace

@@ -77,50 +77,50 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RejectedModule,
     testing::Values(
         RejectedCase{"CapabilityTwice",
-                 "module m\ntool T\n    gives Text\n    requires network, network\n",
-                 {{DiagnosticCode::DuplicateToolCapability,
-                   "tool capability `network` is required more than once", "network", 1}}},
+                     "module m\ntool T\n    gives Text\n    requires network, network\n",
+                     {{DiagnosticCode::DuplicateToolCapability,
+                       "tool capability `network` is required more than once", "network", 1}}},
         RejectedCase{"CapabilityCase",
-                 "module m\ntool T\n    gives Text\n    requires netWork\n",
-                 {{DiagnosticCode::UnknownToolCapability,
-                   "unknown Jelvi tool capability `netWork`", "netWork"}}},
+                     "module m\ntool T\n    gives Text\n    requires netWork\n",
+                     {{DiagnosticCode::UnknownToolCapability,
+                       "unknown Jelvi tool capability `netWork`", "netWork"}}},
         RejectedCase{"SecretsWithoutSecretRead",
-                 "module m\ntool T\n    gives Text\n    secrets KEY, OTHER\n",
-                 {{DiagnosticCode::MissingToolSecretReadCapability,
-                   "`secrets` requires explicit `requires secret_read` on the tool", "KEY"}}},
+                     "module m\ntool T\n    gives Text\n    secrets KEY, OTHER\n",
+                     {{DiagnosticCode::MissingToolSecretReadCapability,
+                       "`secrets` requires explicit `requires secret_read` on the tool", "KEY"}}},
         RejectedCase{"SecretTwiceWithoutSecretRead",
-                 "module m\ntool T\n    gives Text\n    secrets KEY, KEY\n",
-                 {{DiagnosticCode::DuplicateToolSecret,
-                   "tool secret `KEY` is required more than once", "KEY", 1},
-                  {DiagnosticCode::MissingToolSecretReadCapability,
-                   "`secrets` requires explicit `requires secret_read` on the tool", "KEY"}}},
+                     "module m\ntool T\n    gives Text\n    secrets KEY, KEY\n",
+                     {{DiagnosticCode::DuplicateToolSecret,
+                       "tool secret `KEY` is required more than once", "KEY", 1},
+                      {DiagnosticCode::MissingToolSecretReadCapability,
+                       "`secrets` requires explicit `requires secret_read` on the tool", "KEY"}}},
         RejectedCase{"WithoutGivesOnlyThat",
-                 "module m\ntool T\n    requires nope, nope\n    secrets K, K\n"
-                 "    human.review\n",
-                 {{DiagnosticCode::MissingSignatureOutput,
-                   "tool `T` requires an explicit `gives` type for AIR",
-                   "tool T\n    requires nope, nope\n    secrets K, K\n    human.review\n"}}},
+                     "module m\ntool T\n    requires nope, nope\n    secrets K, K\n"
+                     "    human.review\n",
+                     {{DiagnosticCode::MissingSignatureOutput,
+                       "tool `T` requires an explicit `gives` type for AIR",
+                       "tool T\n    requires nope, nope\n    secrets K, K\n    human.review\n"}}},
         RejectedCase{"ReviewIntoExpiredContext",
-                 "module m\ntool T\n    gives Text\n    human.review\n"
-                 "        with context as \"x\"\n        into decision\n"
-                 "        on expired\n            stop\n",
-                 {{DiagnosticCode::InvalidHumanApprovalPolicy, kStatic,
-                   "human.review\n        with context as \"x\"\n        into decision\n"
-                   "        on expired\n            stop\n"}}},
+                     "module m\ntool T\n    gives Text\n    human.review\n"
+                     "        with context as \"x\"\n        into decision\n"
+                     "        on expired\n            stop\n",
+                     {{DiagnosticCode::InvalidHumanApprovalPolicy, kStatic,
+                       "human.review\n        with context as \"x\"\n        into decision\n"
+                       "        on expired\n            stop\n"}}},
         RejectedCase{"RejectedBranch",
-                 "module m\ntool T\n    gives Text\n    human.approve\n"
-                 "        on rejected\n            stop\n",
-                 {{DiagnosticCode::InvalidHumanApprovalPolicy, kStatic,
-                   "human.approve\n        on rejected\n            stop\n"}}},
-        RejectedCase{"StaticCheckThenPolicyArguments",
-                 "module m\ntool T\n    gives Text\n    human.approve\n"
-                 "        with context as \"x\"\n        with role as \" padded\"\n",
-                 {{DiagnosticCode::InvalidHumanApprovalPolicy, kStatic,
-                   "human.approve\n        with context as \"x\"\n"
-                   "        with role as \" padded\"\n"},
-                  {DiagnosticCode::InvalidHumanApprovalPolicy,
-                   "human approval role requires a valid static literal",
-                   "with role as \" padded\""}}}),
+                     "module m\ntool T\n    gives Text\n    human.approve\n"
+                     "        on rejected\n            stop\n",
+                     {{DiagnosticCode::InvalidHumanApprovalPolicy, kStatic,
+                       "human.approve\n        on rejected\n            stop\n"}}},
+        RejectedCase{
+            "StaticCheckThenPolicyArguments",
+            "module m\ntool T\n    gives Text\n    human.approve\n"
+            "        with context as \"x\"\n        with role as \" padded\"\n",
+            {{DiagnosticCode::InvalidHumanApprovalPolicy, kStatic,
+              "human.approve\n        with context as \"x\"\n"
+              "        with role as \" padded\"\n"},
+             {DiagnosticCode::InvalidHumanApprovalPolicy,
+              "human approval role requires a valid static literal", "with role as \" padded\""}}}),
     rejected_case_name);
 
 TEST(Tools, SecretReadMakesSecretsAcceptable) {

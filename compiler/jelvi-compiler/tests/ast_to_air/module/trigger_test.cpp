@@ -52,11 +52,12 @@ TEST(Triggers, RequestTriggerWithArgumentsInParameterOrderAndAPayload) {
       .target_ref = "strategy:shop/Main",
       .target_kind = "strategy",
       .arguments = {{"b", "literal:int:2", span_of(source, "with b as 2")}},
-      .payload = AirTriggerPayloadContract{.format = "json",
-                                           .content_types = {"application/json"},
-                                           .max_bytes = 65536,
-                                           .map = {{"a", "$.order.id"}},
-                                           .source_ref = span_of(source, "with a as payload.order.id")},
+      .payload =
+          AirTriggerPayloadContract{.format = "json",
+                                    .content_types = {"application/json"},
+                                    .max_bytes = 65536,
+                                    .map = {{"a", "$.order.id"}},
+                                    .source_ref = span_of(source, "with a as payload.order.id")},
       .limits = {24, 1000, limits_span},
       .source_ref = span_of(source, trigger),
   };
@@ -131,29 +132,36 @@ const std::string kPathMessage = "`on request` path must start with `/` and cont
 INSTANTIATE_TEST_SUITE_P(
     Events, RejectedModule,
     testing::Values(
-        TriggerCase{"BlankInsideThePath", trigger_with("on request PATCH \"/a b\""),
+        TriggerCase{"BlankInsideThePath",
+                    trigger_with("on request PATCH \"/a b\""),
                     {{DiagnosticCode::InvalidTriggerEventValue, kPathMessage, "\"/a b\""}}},
-        TriggerCase{"IdeographicSpaceInsideThePath",
-                    trigger_with("on request put \"/a\xE3\x80\x80z\""),
-                    {{DiagnosticCode::InvalidTriggerEventValue, kPathMessage,
-                      "\"/a\xE3\x80\x80z\""}}},
-        TriggerCase{"PathWithoutSlash", trigger_with("on request get \"orders\""),
+        TriggerCase{
+            "IdeographicSpaceInsideThePath",
+            trigger_with("on request put \"/a\xE3\x80\x80z\""),
+            {{DiagnosticCode::InvalidTriggerEventValue, kPathMessage, "\"/a\xE3\x80\x80z\""}}},
+        TriggerCase{"PathWithoutSlash",
+                    trigger_with("on request get \"orders\""),
                     {{DiagnosticCode::InvalidTriggerEventValue, kPathMessage, "\"orders\""}}},
-        TriggerCase{"BlankPath", trigger_with("on request get \"   \""),
+        TriggerCase{"BlankPath",
+                    trigger_with("on request get \"   \""),
                     {{DiagnosticCode::InvalidTriggerEventValue, kPathMessage, "\"   \""}}},
-        TriggerCase{"UnknownMethod", trigger_with("on request fetch \"/x\""),
+        TriggerCase{"UnknownMethod",
+                    trigger_with("on request fetch \"/x\""),
                     {{DiagnosticCode::InvalidTriggerEventValue,
                       "`on request` supports GET, POST, PUT, PATCH and DELETE",
                       "on request fetch \"/x\""}}},
-        TriggerCase{"RequestWithoutMethod", trigger_with("on request \"/x\""),
-                    {{DiagnosticCode::InvalidTriggerEventValue,
-                      "`on request` requires an HTTP method before the path",
-                      "on request \"/x\""}}},
-        TriggerCase{"ScheduleWithAWord", trigger_with("on schedule cron \"0 2 * * *\""),
+        TriggerCase{
+            "RequestWithoutMethod",
+            trigger_with("on request \"/x\""),
+            {{DiagnosticCode::InvalidTriggerEventValue,
+              "`on request` requires an HTTP method before the path", "on request \"/x\""}}},
+        TriggerCase{"ScheduleWithAWord",
+                    trigger_with("on schedule cron \"0 2 * * *\""),
                     {{DiagnosticCode::InvalidTriggerEventValue,
                       "`on schedule` accepts exactly one Text literal value",
                       "on schedule cron \"0 2 * * *\""}}},
-        TriggerCase{"BlankSchedule", trigger_with("on schedule \" \\t\\u00A0 \""),
+        TriggerCase{"BlankSchedule",
+                    trigger_with("on schedule \" \\t\\u00A0 \""),
                     {{DiagnosticCode::InvalidTriggerEventValue,
                       "`on schedule` requires a non-empty Text literal", "\" \\t\\u00A0 \""}}},
         TriggerCase{"UnsupportedFamilyStopsEverything",
@@ -162,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "trigger event family `weekly` is outside V1; expected `schedule` or "
                       "`request`",
                       "on weekly \"monday\""}}},
-        TriggerCase{"NoEvent", "trigger T\n    runs strategy Main\n",
+        TriggerCase{"NoEvent",
+                    "trigger T\n    runs strategy Main\n",
                     {{DiagnosticCode::MissingTriggerEvent,
                       "trigger `T` requires an `on schedule <Text>` or `on request <METHOD> "
                       "<Path>` clause",
@@ -172,18 +181,21 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Targets, RejectedModule,
     testing::Values(
-        TriggerCase{"NoTarget", "trigger T\n    on schedule \"x\"\n" + std::string(kLimits),
+        TriggerCase{"NoTarget",
+                    "trigger T\n    on schedule \"x\"\n" + std::string(kLimits),
                     {{DiagnosticCode::MissingTriggerTarget,
                       "trigger `T` requires `runs strategy <Name>`", kWhole}}},
-        TriggerCase{"SkillKind", "trigger T\n    on schedule \"x\"\n    runs skill Helper\n",
+        TriggerCase{"SkillKind",
+                    "trigger T\n    on schedule \"x\"\n    runs skill Helper\n",
                     {{DiagnosticCode::UnsupportedTriggerTargetKind,
                       "trigger target kind `skill` is unsupported; expected `strategy`",
                       "runs skill Helper"}}},
-        TriggerCase{"SkillName", "trigger T\n    on schedule \"x\"\n    runs strategy Helper\n",
+        TriggerCase{"SkillName",
+                    "trigger T\n    on schedule \"x\"\n    runs strategy Helper\n",
                     {{DiagnosticCode::UnknownTriggerTarget,
-                      "trigger target strategy `Helper` is not declared",
-                      "runs strategy Helper"}}},
-        TriggerCase{"Undeclared", "trigger T\n    on schedule \"x\"\n    runs strategy Gone\n",
+                      "trigger target strategy `Helper` is not declared", "runs strategy Helper"}}},
+        TriggerCase{"Undeclared",
+                    "trigger T\n    on schedule \"x\"\n    runs strategy Gone\n",
                     {{DiagnosticCode::UnknownTriggerTarget,
                       "trigger target strategy `Gone` is not declared", "runs strategy Gone"}}},
         TriggerCase{"NoLimits",
@@ -225,16 +237,17 @@ INSTANTIATE_TEST_SUITE_P(
                       "trigger limit `max_runs_per_day` requires an Int literal", "1.5"},
                      {DiagnosticCode::InvalidTriggerLimit,
                       "trigger limit `timeout_ms` requires an Int literal", "(5)"}}},
-        TriggerCase{"Neither",
-                    trigger_limits("        retries as 3\n"),
-                    {{DiagnosticCode::InvalidTriggerLimit,
-                      "trigger limit `retries` is not supported; expected `max_runs_per_day` or "
-                      "`timeout_ms`",
-                      "retries as 3"},
-                     {DiagnosticCode::MissingTriggerLimit,
-                      "trigger limits require `max_runs_per_day`", "limits\n        retries as 3\n"},
-                     {DiagnosticCode::MissingTriggerLimit, "trigger limits require `timeout_ms`",
-                      "limits\n        retries as 3\n"}}},
+        TriggerCase{
+            "Neither",
+            trigger_limits("        retries as 3\n"),
+            {{DiagnosticCode::InvalidTriggerLimit,
+              "trigger limit `retries` is not supported; expected `max_runs_per_day` or "
+              "`timeout_ms`",
+              "retries as 3"},
+             {DiagnosticCode::MissingTriggerLimit, "trigger limits require `max_runs_per_day`",
+              "limits\n        retries as 3\n"},
+             {DiagnosticCode::MissingTriggerLimit, "trigger limits require `timeout_ms`",
+              "limits\n        retries as 3\n"}}},
         TriggerCase{"TextValueAndUnknownName",
                     trigger_limits("        max_runs_per_day as 1\n        timeout_ms as 1\n"
                                    "        retries as \"3\"\n",
@@ -275,17 +288,17 @@ INSTANTIATE_TEST_SUITE_P(
                       "with c as 1"},
                      {DiagnosticCode::MissingTriggerArgument,
                       "trigger `T` must provide strategy argument `b`", kWhole}}},
-        TriggerCase{"TextForInt",
-                    trigger_arguments("on schedule \"x\"",
-                                      "    with a as \"one\"\n    with b as 2\n"),
-                    {{DiagnosticCode::IncompatibleExpressionType,
-                      "trigger argument `a` expects `builtin:Int`, got `builtin:Text`",
-                      "with a as \"one\""}}},
-        TriggerCase{"FloatForInt",
-                    trigger_arguments("on schedule \"x\"", "    with a as 1.0\n    with b as 2.0\n"),
-                    {{DiagnosticCode::IncompatibleExpressionType,
-                      "trigger argument `a` expects `builtin:Int`, got `builtin:Float`",
-                      "with a as 1.0"}}},
+        TriggerCase{
+            "TextForInt",
+            trigger_arguments("on schedule \"x\"", "    with a as \"one\"\n    with b as 2\n"),
+            {{DiagnosticCode::IncompatibleExpressionType,
+              "trigger argument `a` expects `builtin:Int`, got `builtin:Text`",
+              "with a as \"one\""}}},
+        TriggerCase{
+            "FloatForInt",
+            trigger_arguments("on schedule \"x\"", "    with a as 1.0\n    with b as 2.0\n"),
+            {{DiagnosticCode::IncompatibleExpressionType,
+              "trigger argument `a` expects `builtin:Int`, got `builtin:Float`", "with a as 1.0"}}},
         TriggerCase{"GivenTwice",
                     trigger_arguments("on schedule \"x\"",
                                       "    with a as 1\n    with b as 2\n    with a as x\n"),
@@ -293,37 +306,60 @@ INSTANTIATE_TEST_SUITE_P(
                       "trigger argument `a` is provided more than once", "with a as x"},
                      {DiagnosticCode::InvalidTriggerArgument, "trigger argument `a" + kLiteralOnly,
                       "x", 1}}},
-        TriggerCase{"PayloadOnSchedule",
-                    trigger_arguments("on schedule \"x\"",
-                                      "    with a as payload.id\n    with b as 2\n"),
-                    {{DiagnosticCode::InvalidTriggerArgument,
-                      "trigger argument `a` can map `payload.<field>` only on `on request` "
-                      "triggers",
-                      "payload.id"},
-                     {DiagnosticCode::InvalidTriggerArgument, "trigger argument `a" + kLiteralOnly,
-                      "payload.id"}}},
-        TriggerCase{"BarePayload",
-                    trigger_arguments("on request get \"/x\"",
-                                      "    with a as payload\n    with b as 2\n"),
-                    {{DiagnosticCode::InvalidTriggerArgument,
-                      "trigger argument `a` must map a JSON field as `payload.<field>`",
-                      "payload"},
-                     {DiagnosticCode::InvalidTriggerArgument, "trigger argument `a" + kLiteralOnly,
-                      "payload"}}},
-        TriggerCase{"NameAndParenthesizedLiteral",
-                    trigger_arguments("on schedule \"x\"",
-                                      "    with a as count\n    with b as (2)\n"),
-                    {{DiagnosticCode::InvalidTriggerArgument, "trigger argument `a" + kLiteralOnly,
-                      "count"},
-                     {DiagnosticCode::InvalidTriggerArgument, "trigger argument `b" + kLiteralOnly,
-                      "(2)"}}},
-        TriggerCase{"SymbolThatIsNoDefine",
-                    trigger_arguments("on schedule \"x\"",
-                                      "    with a as Helper\n    with b as 2\n"),
-                    {{DiagnosticCode::InvalidTriggerArgument,
-                      "trigger argument `a` must use a literal or module `define`, got `Helper`",
-                      "Helper", 1}}}),
+        TriggerCase{
+            "PayloadOnSchedule",
+            trigger_arguments("on schedule \"x\"", "    with a as payload.id\n    with b as 2\n"),
+            {{DiagnosticCode::InvalidTriggerArgument,
+              "trigger argument `a` can map `payload.<field>` only on `on request` "
+              "triggers",
+              "payload.id"},
+             {DiagnosticCode::InvalidTriggerArgument, "trigger argument `a" + kLiteralOnly,
+              "payload.id"}}},
+        TriggerCase{
+            "BarePayload",
+            trigger_arguments("on request get \"/x\"", "    with a as payload\n    with b as 2\n"),
+            {{DiagnosticCode::InvalidTriggerArgument,
+              "trigger argument `a` must map a JSON field as `payload.<field>`", "payload"},
+             {DiagnosticCode::InvalidTriggerArgument, "trigger argument `a" + kLiteralOnly,
+              "payload"}}},
+        TriggerCase{
+            "NameAndParenthesizedLiteral",
+            trigger_arguments("on schedule \"x\"", "    with a as count\n    with b as (2)\n"),
+            {{DiagnosticCode::InvalidTriggerArgument, "trigger argument `a" + kLiteralOnly,
+              "count"},
+             {DiagnosticCode::InvalidTriggerArgument, "trigger argument `b" + kLiteralOnly,
+              "(2)"}}},
+        TriggerCase{
+            "SymbolThatIsNoDefine",
+            trigger_arguments("on schedule \"x\"", "    with a as Helper\n    with b as 2\n"),
+            {{DiagnosticCode::InvalidTriggerArgument,
+              "trigger argument `a` must use a literal or module `define`, got `Helper`", "Helper",
+              1}}}),
     rejected_case_name);
+
+TEST(Triggers, RepeatedLimitKeepsTheFirstValue) {
+  const std::string source = kHead +
+                             "trigger T\n"
+                             "    on schedule \"x\"\n"
+                             "    runs strategy Main\n"
+                             "    with a as 1\n"
+                             "    with b as 2\n"
+                             "    limits\n"
+                             "        max_runs_per_day as 5\n"
+                             "        timeout_ms as 100\n"
+                             "        max_runs_per_day as 7\n";
+  auto prepared = prepare_module(source);
+  const auto &declaration = prepared.syntax_tree.declarations.back().as<DeclarationKind::Trigger>();
+  const std::optional<AirTrigger> trigger = lower_trigger(prepared.table, declaration);
+  EXPECT_EQ(prepared.table.diagnostics,
+            expected_diagnostics(source, {{DiagnosticCode::DuplicateTriggerLimit,
+                                           "trigger limit `max_runs_per_day` is declared more "
+                                           "than once",
+                                           "max_runs_per_day as 7"}}));
+  ASSERT_TRUE(trigger.has_value());
+  EXPECT_EQ(trigger->limits.max_runs_per_day, 5u);
+  EXPECT_EQ(trigger->limits.timeout_ms, 100u);
+}
 
 TEST(Triggers, IntArgumentForAFloatInputIsAccepted) {
   const auto run = lower_source(kHead + trigger_with("on schedule \"x\""));
@@ -349,9 +385,9 @@ TEST(Triggers, ArgumentsOfATargetWithoutKnownInputs) {
   const auto &declaration = prepared.syntax_tree.declarations.back().as<DeclarationKind::Trigger>();
   const std::optional<AirTrigger> trigger = lower_trigger(prepared.table, declaration);
   EXPECT_EQ(prepared.table.diagnostics,
-            expected_diagnostics(source, {{DiagnosticCode::DuplicateTriggerArgument,
-                                           "trigger argument `z` is provided more than once",
-                                           "with z as 2"}}));
+            expected_diagnostics(
+                source, {{DiagnosticCode::DuplicateTriggerArgument,
+                          "trigger argument `z` is provided more than once", "with z as 2"}}));
   ASSERT_TRUE(trigger.has_value());
   EXPECT_EQ(trigger->arguments,
             (std::vector<AirTriggerArgument>{
