@@ -1,0 +1,64 @@
+#include "project_air/assemble_project.h"
+
+#include <string>
+
+#include "project_air/backticked.h"
+#include "project_air/dependency_closure.h"
+#include "project_air/graph_reference_checks.h"
+#include "project_air/project_assembly.h"
+#include "project_air/run_limit_merge.h"
+#include "project_air/trigger_checks.h"
+
+namespace jelvi {
+namespace {
+
+CompileOutcome failed(const ModuleTable &table) { return CompileOutcome{std::nullopt, table.diagnostics}; }
+
+}  // namespace
+
+CompileOutcome assemble_project(std::string_view entry_module, const std::vector<AirDocument> &documents) {
+  ModuleTable table = build_module_table(entry_module, documents);
+  return assemble_project_air(table);
+}
+
+CompileOutcome assemble_project_air(ModuleTable &table) {
+  auto entry_at = table.modules.find(table.entry_module);
+  if (entry_at == table.modules.end()) {
+    table.diagnostics.push_back(
+        Diagnostic{"entry module " + backticked(table.entry_module) + " is not present in explicit project input",
+                   std::nullopt, DiagnosticCode::ProjectEntryModuleNotFound});
+    return failed(table);
+  }
+  const AirDocument &entry = *entry_at->second;
+
+  ModuleImportWalk walk;
+  resolve_module_imports(table, entry, walk);
+  if (!table.diagnostics.empty()) return failed(table);
+
+  AirDocument project = entry;
+  ProjectAssembly state = start_project_assembly(table.modules, *table.index, project);
+
+  for (const AirImport &import : entry.imports) {
+    if (state.imported_targets.insert(import.target_ref).second) project.imports.push_back(import);
+    resolve_definition(state, import.target_ref, import.source_ref);
+  }
+  for (const AirFlowGraph &graph : entry.execution_graphs) resolve_graph_references(state, graph);
+  for (const AirTrigger &trigger : entry.definitions.triggers) check_trigger(state, trigger);
+
+  // What every agent reaches is compared with its own memory scopes, once the project holds every
+  // graph it can reach.
+  const std::vector<AirAgent> agents = project.definitions.agents;
+  for (const AirAgent &agent : agents) {
+    TextSet visited;
+    for (const AirUseRef &use : agent.use_refs) {
+      walk_called_graphs(state, agent.id, use.target_ref, use.source_ref, visited);
+    }
+  }
+
+  table.diagnostics.insert(table.diagnostics.end(), state.diagnostics.begin(), state.diagnostics.end());
+  merge_run_limits(project, table.modules, walk.visited, table.entry_module);
+  if (!table.diagnostics.empty()) return failed(table);
+  return CompileOutcome{std::move(project), {}};
+}
+
+}  // namespace jelvi

@@ -1,0 +1,117 @@
+#include "project_air/module_index.h"
+
+namespace jelvi {
+namespace {
+
+template <typename Word>
+std::optional<std::size_t> kind_position(std::string_view kind, Word word) {
+  std::optional<std::size_t> found;
+  std::size_t position = 0;
+  for_each_importable_kind([&]<typename Record>(std::type_identity<Record>) {
+    if (!found && word(DefinitionList<Record>{}) == kind) found = position;
+    ++position;
+  });
+  return found;
+}
+
+}  // namespace
+
+std::optional<std::size_t> import_kind_position(std::string_view import_kind) {
+  return kind_position(import_kind, [](auto list) { return decltype(list)::import_kind; });
+}
+
+std::optional<std::size_t> key_kind_position(std::string_view key_kind) {
+  return kind_position(key_kind, [](auto list) { return decltype(list)::key_kind; });
+}
+
+ModuleIndex::ModuleIndex(const ModuleDocuments &modules) {
+  // Modules in name order, lists in document order: inserting without replacing keeps the first
+  // record met, as a scan in that order would find it.
+  for (const auto &[name, document] : modules) {
+    IndexedModule &indexed = modules_[name];
+    std::size_t position = 0;
+    for_each_importable_kind([&]<typename Record>(std::type_identity<Record>) {
+      for (const Record &record : DefinitionList<Record>::of(document->definitions)) {
+        std::get<DefinitionMap<Record>>(definitions_).try_emplace(record.id, LocatedDefinition<Record>{name, &record});
+        indexed.ids[position].insert(record.id);
+        indexed.names.insert(record.name);
+      }
+      ++position;
+    });
+    for (const AirFlowGraph &graph : document->execution_graphs) indexed.graphs.try_emplace(graph.id, &graph);
+    for (const AirTracePoint &point : document->trace_points) trace_points_[point.owner_ref].push_back(&point);
+    for (const AirSkill &skill : document->definitions.skills) memory_scopes_.try_emplace(skill.id, &skill.memory_scopes);
+    for (const AirAgent &agent : document->definitions.agents) memory_scopes_.try_emplace(agent.id, &agent.memory_scopes);
+    for (const AirStrategy &strategy : document->definitions.strategies) {
+      memory_scopes_.try_emplace(strategy.id, &strategy.memory_scopes);
+    }
+    for (std::size_t i = 0; i < document->imports.size(); ++i) {
+      imports_[document->imports[i].target_ref].push_back(ImportSite{name, i});
+    }
+  }
+}
+
+bool ModuleIndex::holds_definition(std::string_view key_kind, std::string_view id) const {
+  const std::optional<std::size_t> wanted = key_kind_position(key_kind);
+  if (!wanted) return false;
+  bool held = false;
+  std::size_t position = 0;
+  for_each_importable_kind([&]<typename Record>(std::type_identity<Record>) {
+    if (position++ == *wanted) held = std::get<DefinitionMap<Record>>(definitions_).contains(id);
+  });
+  return held;
+}
+
+bool ModuleIndex::module_holds(std::string_view module_name, std::string_view import_kind,
+                               std::string_view id) const {
+  const std::optional<std::size_t> position = import_kind_position(import_kind);
+  auto module = modules_.find(module_name);
+  return position && module != modules_.end() && module->second.ids[*position].contains(id);
+}
+
+bool ModuleIndex::module_declares_name(std::string_view module_name, std::string_view name) const {
+  auto module = modules_.find(module_name);
+  return module != modules_.end() && module->second.names.contains(name);
+}
+
+const AirFlowGraph *ModuleIndex::module_graph(std::string_view module_name,
+                                              std::string_view graph_id) const {
+  auto module = modules_.find(module_name);
+  if (module == modules_.end()) return nullptr;
+  auto graph = module->second.graphs.find(graph_id);
+  return graph == module->second.graphs.end() ? nullptr : graph->second;
+}
+
+const std::vector<const AirTracePoint *> &ModuleIndex::trace_points_of(std::string_view graph_id) const {
+  static const std::vector<const AirTracePoint *> kNone;
+  auto found = trace_points_.find(graph_id);
+  return found == trace_points_.end() ? kNone : found->second;
+}
+
+const std::vector<AirMemoryScope> *ModuleIndex::memory_scopes_of(std::string_view owner_id) const {
+  auto found = memory_scopes_.find(owner_id);
+  return found == memory_scopes_.end() ? nullptr : found->second;
+}
+
+const std::vector<ModuleIndex::ImportSite> &ModuleIndex::imports_of(std::string_view target_ref) const {
+  static const std::vector<ImportSite> kNone;
+  auto found = imports_.find(target_ref);
+  return found == imports_.end() ? kNone : found->second;
+}
+
+std::optional<LocatedDefinition<AirTool>> find_tool_in_modules(const ModuleIndex &index,
+                                                               std::string_view key) {
+  return index.find<AirTool>(key);
+}
+
+std::optional<LocatedDefinition<AirAgent>> find_agent_in_modules(const ModuleIndex &index,
+                                                                 std::string_view key) {
+  return index.find<AirAgent>(key);
+}
+
+std::optional<LocatedDefinition<AirStrategy>> find_strategy_in_modules(const ModuleIndex &index,
+                                                                       std::string_view key) {
+  return index.find<AirStrategy>(key);
+}
+
+}  // namespace jelvi

@@ -1,0 +1,62 @@
+#pragma once
+
+// The state of assembling one project document: the document under construction, the sets that
+// keep every record in it once, the stack of definitions being resolved and the findings.
+
+#include <cstddef>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "air/air_document.h"
+#include "air/diagnostic.h"
+#include "project_air/module_index.h"
+
+namespace jelvi {
+
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+// A set of texts that can be asked about a string_view without building a string.
+using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
+
+struct ProjectAssembly {
+  std::vector<std::string> in_progress{};  // keys being resolved, innermost last
+  std::vector<Diagnostic> diagnostics{};
+  const ModuleDocuments &modules;  // the lowered documents by module name, read only
+  const ModuleIndex &index;        // lookups over `modules`
+  AirDocument &project;            // the document under construction
+
+  // Each set holds exactly the keys of the document list it guards; a record is appended only
+  // when its key was new to the set.
+  TextSet imported_targets{};  // `target_ref` of every import in `project.imports`
+  TextSet done{};              // id of every definition in `project.definitions`
+  TextSet graph_ids{};         // id of every graph in `project.execution_graphs`
+  TextSet trace_point_ids{};   // id of every trace point in `project.trace_points`
+
+  // Bookkeeping derived from the above, kept in step by the operations that grow them.
+  TextSet in_progress_keys{};  // the keys on `in_progress`
+  // Per module, the positions of its imports whose target has entered `done` and that have not
+  // been looked at since.
+  std::unordered_map<std::string_view, std::set<std::size_t>> ready_imports{};
+  // Positions in `project.execution_graphs` by the graph's `owner_ref`, in list order.
+  std::unordered_map<std::string, std::vector<std::size_t>, TextHash, std::equal_to<>> graphs_by_owner{};
+};
+
+// Starts the assembly on `project`, which must already be a copy of `entry`: every definition,
+// import, graph and trace point of the entry counts as present.
+ProjectAssembly start_project_assembly(const ModuleDocuments &modules, const ModuleIndex &index,
+                                       AirDocument &project);
+
+// Inserts a definition key into `done`; returns whether it was new.
+bool mark_definition_done(ProjectAssembly &state, std::string_view key);
+
+// Appends a graph to the project document when its id is new; returns whether it was.
+bool add_project_graph(ProjectAssembly &state, const AirFlowGraph &graph);
+
+}  // namespace jelvi
