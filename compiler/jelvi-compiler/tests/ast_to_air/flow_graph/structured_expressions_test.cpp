@@ -146,6 +146,14 @@ INSTANTIATE_TEST_SUITE_P(
                        "Number(100.0), \"min\": Number(1.0)} @ n as \"a\"\n"
                        "RecordFieldTypeMismatch: record field `n` expects `builtin:Int` but "
                        "expression produces `builtin:Text` @ \"a\"\n"},
+        ExpressionCase{"RepeatedFieldKeepsTheLastItem", kTypes, "",
+                       "give record Box {a as 1, c as 2, a as unseen}", "e1",
+                       "e1 construct_record [] {a=unresolved:value:unseen, b=literal:int:3, "
+                       "c=literal:int:2} : type:m/Box\n",
+                       "DuplicateRecordField: record field `a` is provided more than once @ a as "
+                       "unseen\n"
+                       "InvalidGiveValue: give value `unseen` is not explicit in the local graph "
+                       "scope @ unseen\n"},
         ExpressionCase{"CopyListsOnlyGivenFields", kTypes, kValues,
                        "give copy t {title as \"new\", zz as 1}", "e1",
                        "e1 copy_record [value:t] {title=literal:string:new} : type:m/Ticket\n",
