@@ -1,10 +1,16 @@
 // Expression nodes into Expression records, and the decoding of text literals. The conversion is
 // purely structural and keeps the nesting of the tree, parentheses included.
+//
+// The conversion recurses once per nesting level of the tree, so each level keeps its stack frame
+// small: the dispatch and every kind's step only hold nodes and pointers, and the records are
+// built in separate, non-inlined functions. That keeps the deepest accepted tree well within the
+// stack (see kMaxSyntaxTreeDepth).
 
 #include <array>
 
 #include "json/json_decode.h"
 #include "parser/converters.h"
+#include "parser/noinline.h"
 #include "parser/white_space.h"
 
 namespace jelvi {
@@ -19,6 +25,8 @@ constexpr std::string_view kInvalidTextMessage =
 constexpr std::string_view kInvalidInterpolatedTextMessage =
     "interpolated Text requires valid JSON escapes and no raw control characters";
 
+ExpressionPtr convert_node(CstConverter &converter, TSNode node);
+
 // The children of `node` in the fields `names`, in order; reports the first missing one (code 4)
 // and returns nothing then.
 template <std::size_t N>
@@ -31,6 +39,18 @@ std::optional<std::array<TSNode, N>> required_children(CstConverter &converter, 
     children[index] = *child;
   }
   return children;
+}
+
+// The expression made from `node`, with the node's span.
+template <typename Record>
+JELVI_NOINLINE ExpressionPtr make_expression(CstConverter &converter, TSNode node, Record &&record) {
+  return std::make_unique<Expression>(std::forward<Record>(record), converter.node_source_ref(node));
+}
+
+// A leaf whose record holds the node's text.
+template <typename Record>
+JELVI_NOINLINE ExpressionPtr make_text_leaf(CstConverter &converter, TSNode node) {
+  return make_expression(converter, node, Record{converter.node_text(node)});
 }
 
 bool is_binary_kind(std::string_view kind) {
@@ -54,229 +74,245 @@ std::string collapse_doubled(std::string_view text, std::string_view from) {
   return result;
 }
 
-// Converts the sub-expression in field `field` (already checked to exist) into a boxed result.
-std::optional<ExpressionPtr> convert_boxed(CstConverter &converter, TSNode node) {
-  std::optional<Expression> converted = convert_expression(converter, node);
-  if (!converted) return std::nullopt;
-  return box(std::move(*converted));
-}
-
 // The nodes with a single `value` expression: parenthesized, some(...), text(...), date(...).
 template <typename Record>
-std::optional<Expression> convert_wrapped_value(CstConverter &converter, TSNode node,
-                                                SourceRef source_ref) {
+JELVI_NOINLINE ExpressionPtr convert_wrapped_value(CstConverter &converter, TSNode node) {
   const std::optional<TSNode> value_node = converter.required_child(node, "value");
-  if (!value_node) return std::nullopt;
-  std::optional<ExpressionPtr> value = convert_boxed(converter, *value_node);
-  if (!value) return std::nullopt;
-  return Expression(Record{std::move(*value)}, std::move(source_ref));
+  if (!value_node) return nullptr;
+  ExpressionPtr value = convert_node(converter, *value_node);
+  if (!value) return nullptr;
+  return make_expression(converter, node, Record{std::move(value)});
 }
 
 // Two expression fields converted in order: list concatenation and text join.
 template <typename Record>
-std::optional<Expression> convert_expression_pair(CstConverter &converter, TSNode node,
-                                                  std::string_view first_field,
-                                                  std::string_view second_field,
-                                                  SourceRef source_ref) {
+JELVI_NOINLINE ExpressionPtr convert_expression_pair(CstConverter &converter, TSNode node,
+                                                     std::string_view first_field,
+                                                     std::string_view second_field) {
   const auto children = required_children<2>(converter, node, {first_field, second_field});
-  if (!children) return std::nullopt;
-  std::optional<ExpressionPtr> first = convert_boxed(converter, (*children)[0]);
-  if (!first) return std::nullopt;
-  std::optional<ExpressionPtr> second = convert_boxed(converter, (*children)[1]);
-  if (!second) return std::nullopt;
-  return Expression(Record{std::move(*first), std::move(*second)}, std::move(source_ref));
+  if (!children) return nullptr;
+  ExpressionPtr first = convert_node(converter, (*children)[0]);
+  if (!first) return nullptr;
+  ExpressionPtr second = convert_node(converter, (*children)[1]);
+  if (!second) return nullptr;
+  return make_expression(converter, node, Record{std::move(first), std::move(second)});
 }
 
-std::optional<Expression> convert_binary(CstConverter &converter, TSNode node,
-                                         SourceRef source_ref) {
+JELVI_NOINLINE ExpressionPtr convert_binary(CstConverter &converter, TSNode node) {
   const auto children = required_children<3>(converter, node, {"left", "operator", "right"});
-  if (!children) return std::nullopt;
-  std::optional<ExpressionPtr> left = convert_boxed(converter, (*children)[0]);
-  if (!left) return std::nullopt;
+  if (!children) return nullptr;
+  ExpressionPtr left = convert_node(converter, (*children)[0]);
+  if (!left) return nullptr;
   const std::optional<BinaryOperator> op = parse_binary_operator(converter, (*children)[1]);
-  if (!op) return std::nullopt;
-  std::optional<ExpressionPtr> right = convert_boxed(converter, (*children)[2]);
-  if (!right) return std::nullopt;
-  return Expression(BinaryExpression{std::move(*left), *op, std::move(*right)},
-                    std::move(source_ref));
+  if (!op) return nullptr;
+  ExpressionPtr right = convert_node(converter, (*children)[2]);
+  if (!right) return nullptr;
+  return make_expression(converter, node, BinaryExpression{std::move(left), *op, std::move(right)});
 }
 
-std::optional<Expression> convert_unary(CstConverter &converter, TSNode node,
-                                        SourceRef source_ref) {
+JELVI_NOINLINE ExpressionPtr convert_unary(CstConverter &converter, TSNode node) {
   const auto children = required_children<2>(converter, node, {"operator", "operand"});
-  if (!children) return std::nullopt;
-  if (!check_unary_operator(converter, (*children)[0])) return std::nullopt;
-  std::optional<ExpressionPtr> operand = convert_boxed(converter, (*children)[1]);
-  if (!operand) return std::nullopt;
-  return Expression(UnaryExpression{std::move(*operand)}, std::move(source_ref));
+  if (!children) return nullptr;
+  if (!check_unary_operator(converter, (*children)[0])) return nullptr;
+  ExpressionPtr operand = convert_node(converter, (*children)[1]);
+  if (!operand) return nullptr;
+  return make_expression(converter, node, UnaryExpression{std::move(operand)});
 }
 
-std::optional<Expression> convert_field_access(CstConverter &converter, TSNode node,
-                                               SourceRef source_ref) {
+JELVI_NOINLINE ExpressionPtr make_field_access(CstConverter &converter, TSNode node,
+                                               ExpressionPtr target, TSNode field) {
+  return make_expression(
+      converter, node,
+      FieldAccessExpression{std::move(target),
+                            SpannedText{converter.node_text(field), converter.node_source_ref(field)}});
+}
+
+JELVI_NOINLINE ExpressionPtr convert_field_access(CstConverter &converter, TSNode node) {
   const auto children = required_children<2>(converter, node, {"target", "field"});
-  if (!children) return std::nullopt;
-  std::optional<ExpressionPtr> target = convert_boxed(converter, (*children)[0]);
-  if (!target) return std::nullopt;
-  SpannedText field{converter.node_text((*children)[1]), converter.node_source_ref((*children)[1])};
-  return Expression(FieldAccessExpression{std::move(*target), std::move(field)},
-                    std::move(source_ref));
+  if (!children) return nullptr;
+  ExpressionPtr target = convert_node(converter, (*children)[0]);
+  if (!target) return nullptr;
+  return make_field_access(converter, node, std::move(target), (*children)[1]);
 }
 
-std::optional<Expression> convert_optional_none(CstConverter &converter, TSNode node,
-                                                SourceRef source_ref) {
+JELVI_NOINLINE ExpressionPtr convert_optional_none(CstConverter &converter, TSNode node) {
   const std::optional<TSNode> type_node = converter.required_child(node, "type");
-  if (!type_node) return std::nullopt;
-  return Expression(OptionalNoneExpression{converter.convert_type_ref(*type_node)},
-                    std::move(source_ref));
+  if (!type_node) return nullptr;
+  return make_expression(converter, node,
+                         OptionalNoneExpression{converter.convert_type_ref(*type_node)});
 }
 
-std::optional<Expression> convert_list(CstConverter &converter, TSNode node,
-                                       SourceRef source_ref) {
+JELVI_NOINLINE ExpressionPtr convert_list(CstConverter &converter, TSNode node) {
   ListExpression list;
   for (const TSNode child : converter.named_children(node)) {
-    std::optional<Expression> element = convert_expression(converter, child);
-    if (!element) return std::nullopt;  // the first failed element fails the list
+    ExpressionPtr element = convert_node(converter, child);
+    if (!element) return nullptr;  // the first failed element fails the list
     list.elements.push_back(std::move(*element));
   }
-  return Expression(std::move(list), std::move(source_ref));
+  return make_expression(converter, node, std::move(list));
 }
 
-std::optional<Expression> convert_list_comprehension(CstConverter &converter, TSNode node,
-                                                     SourceRef source_ref) {
+JELVI_NOINLINE ExpressionPtr convert_list_comprehension(CstConverter &converter, TSNode node) {
   const auto children = required_children<3>(converter, node, {"element", "item", "collection"});
-  if (!children) return std::nullopt;
-  std::optional<ExpressionPtr> element = convert_boxed(converter, (*children)[0]);
-  if (!element) return std::nullopt;
-  std::string item = converter.node_text((*children)[1]);
-  std::optional<ExpressionPtr> collection = convert_boxed(converter, (*children)[2]);
-  if (!collection) return std::nullopt;
+  if (!children) return nullptr;
+  ExpressionPtr element = convert_node(converter, (*children)[0]);
+  if (!element) return nullptr;
+  ExpressionPtr collection = convert_node(converter, (*children)[2]);
+  if (!collection) return nullptr;
   ExpressionPtr condition;
   if (const std::optional<TSNode> condition_node = field_child(node, "condition")) {
-    std::optional<ExpressionPtr> converted = convert_boxed(converter, *condition_node);
-    if (!converted) return std::nullopt;
-    condition = std::move(*converted);
+    condition = convert_node(converter, *condition_node);
+    if (!condition) return nullptr;  // an absent filter is no error, a failed one is
   }
-  return Expression(ListComprehensionExpression{std::move(*element), std::move(item),
-                                                std::move(*collection), std::move(condition)},
-                    std::move(source_ref));
+  return make_expression(converter, node,
+                         ListComprehensionExpression{std::move(element),
+                                                     converter.node_text((*children)[1]),
+                                                     std::move(collection), std::move(condition)});
 }
 
-std::optional<Expression> convert_record(CstConverter &converter, TSNode node,
-                                         SourceRef source_ref) {
+JELVI_NOINLINE ExpressionPtr convert_record(CstConverter &converter, TSNode node) {
   const std::optional<TSNode> type_node = converter.required_child(node, "type");
-  if (!type_node) return std::nullopt;
+  if (!type_node) return nullptr;
   // A record keeps the fields that converted: the failed ones have reported their problems.
   std::vector<RecordField> fields = convert_record_fields(converter, converter.named_children(node));
-  return Expression(RecordExpression{converter.node_text(*type_node), std::move(fields)},
-                    std::move(source_ref));
+  return make_expression(converter, node,
+                         RecordExpression{converter.node_text(*type_node), std::move(fields)});
 }
 
 // One field of a record copy; unlike a record construction, `value` is required before `name`.
 std::optional<RecordField> convert_record_copy_field(CstConverter &converter, TSNode node) {
   const auto children = required_children<2>(converter, node, {"value", "name"});
   if (!children) return std::nullopt;
-  std::string name = converter.node_text((*children)[1]);
-  std::optional<ExpressionPtr> value = convert_boxed(converter, (*children)[0]);
+  ExpressionPtr value = convert_node(converter, (*children)[0]);
   if (!value) return std::nullopt;
-  return RecordField{std::move(name), std::move(*value), converter.node_source_ref(node)};
+  return RecordField{converter.node_text((*children)[1]), std::move(value),
+                     converter.node_source_ref(node)};
 }
 
-std::optional<Expression> convert_record_copy(CstConverter &converter, TSNode node,
-                                              SourceRef source_ref) {
+JELVI_NOINLINE ExpressionPtr convert_record_copy(CstConverter &converter, TSNode node) {
   const std::optional<TSNode> base_node = converter.required_child(node, "base");
-  if (!base_node) return std::nullopt;
-  std::optional<ExpressionPtr> base = convert_boxed(converter, *base_node);
-  if (!base) return std::nullopt;
-  RecordCopyExpression copy{std::move(*base), {}};
+  if (!base_node) return nullptr;
+  ExpressionPtr base = convert_node(converter, *base_node);
+  if (!base) return nullptr;
+  std::vector<RecordField> fields;
   for (const TSNode child : converter.named_children(node)) {
     if (node_kind(child) != "record_field") continue;  // the base is among the children
     std::optional<RecordField> field = convert_record_copy_field(converter, child);
-    if (!field) return std::nullopt;  // the first failed field fails the copy
-    copy.fields.push_back(std::move(*field));
+    if (!field) return nullptr;  // the first failed field fails the copy
+    fields.push_back(std::move(*field));
   }
-  return Expression(std::move(copy), std::move(source_ref));
+  return make_expression(converter, node, RecordCopyExpression{std::move(base), std::move(fields)});
 }
 
-std::optional<Expression> convert_text(CstConverter &converter, TSNode node,
-                                       SourceRef source_ref) {
+JELVI_NOINLINE ExpressionPtr convert_text(CstConverter &converter, TSNode node) {
   std::optional<std::string> value = decode_text_literal(converter, node);
-  if (!value) return std::nullopt;
-  return Expression(TextExpression{std::move(*value)}, std::move(source_ref));
+  if (!value) return nullptr;
+  return make_expression(converter, node, TextExpression{std::move(*value)});
+}
+
+// One text run of an interpolated string, its doubled braces made single.
+JELVI_NOINLINE ExpressionPtr convert_interpolated_text(CstConverter &converter, TSNode part) {
+  const std::string text =
+      collapse_doubled(collapse_doubled(converter.node_text(part), "{{"), "}}");
+  std::optional<std::string> decoded = decode_json_string_token('"' + text + '"');
+  if (!decoded) {
+    converter.push_diagnostic(Code::InvalidTextLiteral, part, kInvalidInterpolatedTextMessage);
+    return nullptr;
+  }
+  return make_expression(converter, part, TextExpression{std::move(*decoded)});
+}
+
+// Folds the parts from the left onto an empty text: a left-nested chain of concatenations, each
+// spanning the part it appends.
+JELVI_NOINLINE ExpressionPtr convert_interpolation_parts(CstConverter &converter, TSNode node) {
+  ExpressionPtr accumulator = make_expression(converter, node, TextExpression{});
+  for (const TSNode part : converter.named_children(node)) {
+    ExpressionPtr converted;
+    if (node_kind(part) == "interpolation") {
+      const std::optional<TSNode> value_node = converter.required_child(part, "value");
+      if (!value_node) return nullptr;
+      converted = convert_node(converter, *value_node);
+    } else {
+      converted = convert_interpolated_text(converter, part);
+    }
+    if (!converted) return nullptr;  // the first failed part fails the string
+    accumulator = make_expression(
+        converter, part,
+        BinaryExpression{std::move(accumulator), BinaryOperator::TextConcat, std::move(converted)});
+  }
+  return accumulator;
+}
+
+// The expression inside an `expression` wrapper: its first named child.
+JELVI_NOINLINE std::optional<TSNode> wrapped_expression(CstConverter &converter, TSNode wrapper) {
+  TSTreeCursor cursor = ts_tree_cursor_new(wrapper);
+  const bool has_child =
+      ts_tree_cursor_goto_first_child(&cursor) && next_non_comment_child(cursor, true);
+  const TSNode child = ts_tree_cursor_current_node(&cursor);
+  ts_tree_cursor_delete(&cursor);
+  if (has_child) return child;
+  converter.push_diagnostic(Code::MissingField, wrapper, "expression requires a named child");
+  return std::nullopt;
+}
+
+JELVI_NOINLINE ExpressionPtr report_unsupported_expression(CstConverter &converter, TSNode node) {
+  converter.push_formatted_diagnostic(
+      Code::UnsupportedNode, node,
+      "unsupported expression CST node `" + std::string(node_kind(node)) + "`");
+  return nullptr;
+}
+
+ExpressionPtr convert_node(CstConverter &converter, TSNode node) {
+  const std::string_view kind = node_kind(node);
+  if (kind == "expression") {
+    // The wrapper around every expression in a field adds no record and no span of its own.
+    const std::optional<TSNode> child = wrapped_expression(converter, node);
+    return child ? convert_node(converter, *child) : nullptr;
+  }
+  if (kind == "value_identifier") return make_text_leaf<ValueIdentifierExpression>(converter, node);
+  if (kind == "symbol_identifier") return make_text_leaf<SymbolIdentifierExpression>(converter, node);
+  if (kind == "integer") return make_text_leaf<IntegerExpression>(converter, node);
+  if (kind == "float") return make_text_leaf<FloatExpression>(converter, node);
+  if (kind == "boolean") {
+    return make_expression(converter, node, BooleanExpression{converter.node_text(node) == "true"});
+  }
+  if (kind == "string") return convert_text(converter, node);
+  if (kind == "interpolated_string") return convert_interpolation_parts(converter, node);
+  if (is_binary_kind(kind)) return convert_binary(converter, node);
+  if (kind == "unary_expression") return convert_unary(converter, node);
+  if (kind == "field_expression") return convert_field_access(converter, node);
+  if (kind == "parenthesized_expression") {
+    return convert_wrapped_value<ParenthesizedExpression>(converter, node);
+  }
+  if (kind == "optional_some_expression") {
+    return convert_wrapped_value<OptionalSomeExpression>(converter, node);
+  }
+  if (kind == "optional_none_expression") return convert_optional_none(converter, node);
+  if (kind == "text_conversion_expression") {
+    return convert_wrapped_value<TextConversionExpression>(converter, node);
+  }
+  if (kind == "date_conversion_expression") {
+    return convert_wrapped_value<DateConversionExpression>(converter, node);
+  }
+  if (kind == "list_concat_expression") {
+    return convert_expression_pair<ListConcatExpression>(converter, node, "left", "right");
+  }
+  if (kind == "text_join_expression") {
+    return convert_expression_pair<TextJoinExpression>(converter, node, "values", "separator");
+  }
+  if (kind == "list_expression") return convert_list(converter, node);
+  if (kind == "list_comprehension_expression") return convert_list_comprehension(converter, node);
+  if (kind == "record_expression") return convert_record(converter, node);
+  if (kind == "record_copy_expression") return convert_record_copy(converter, node);
+  return report_unsupported_expression(converter, node);
 }
 
 }  // namespace
 
 std::optional<Expression> convert_expression(CstConverter &converter, TSNode node) {
-  const std::string_view kind = node_kind(node);
-  if (kind == "expression") {
-    // The wrapper around every expression in a field adds no record and no span of its own.
-    const std::vector<TSNode> children = converter.named_children(node);
-    if (children.empty()) {
-      converter.push_diagnostic(Code::MissingField, node, "expression requires a named child");
-      return std::nullopt;
-    }
-    return convert_expression(converter, children.front());
-  }
-
-  SourceRef source_ref = converter.node_source_ref(node);
-  if (kind == "value_identifier") {
-    return Expression(ValueIdentifierExpression{converter.node_text(node)}, std::move(source_ref));
-  }
-  if (kind == "symbol_identifier") {
-    return Expression(SymbolIdentifierExpression{converter.node_text(node)},
-                      std::move(source_ref));
-  }
-  if (kind == "integer") {
-    return Expression(IntegerExpression{converter.node_text(node)}, std::move(source_ref));
-  }
-  if (kind == "float") {
-    return Expression(FloatExpression{converter.node_text(node)}, std::move(source_ref));
-  }
-  if (kind == "boolean") {
-    return Expression(BooleanExpression{converter.node_text(node) == "true"},
-                      std::move(source_ref));
-  }
-  if (kind == "string") return convert_text(converter, node, std::move(source_ref));
-  if (kind == "interpolated_string") return convert_interpolated_string(converter, node);
-  if (is_binary_kind(kind)) return convert_binary(converter, node, std::move(source_ref));
-  if (kind == "unary_expression") return convert_unary(converter, node, std::move(source_ref));
-  if (kind == "field_expression") {
-    return convert_field_access(converter, node, std::move(source_ref));
-  }
-  if (kind == "parenthesized_expression") {
-    return convert_wrapped_value<ParenthesizedExpression>(converter, node, std::move(source_ref));
-  }
-  if (kind == "optional_some_expression") {
-    return convert_wrapped_value<OptionalSomeExpression>(converter, node, std::move(source_ref));
-  }
-  if (kind == "optional_none_expression") {
-    return convert_optional_none(converter, node, std::move(source_ref));
-  }
-  if (kind == "text_conversion_expression") {
-    return convert_wrapped_value<TextConversionExpression>(converter, node, std::move(source_ref));
-  }
-  if (kind == "date_conversion_expression") {
-    return convert_wrapped_value<DateConversionExpression>(converter, node, std::move(source_ref));
-  }
-  if (kind == "list_concat_expression") {
-    return convert_expression_pair<ListConcatExpression>(converter, node, "left", "right",
-                                                         std::move(source_ref));
-  }
-  if (kind == "text_join_expression") {
-    return convert_expression_pair<TextJoinExpression>(converter, node, "values", "separator",
-                                                       std::move(source_ref));
-  }
-  if (kind == "list_expression") return convert_list(converter, node, std::move(source_ref));
-  if (kind == "list_comprehension_expression") {
-    return convert_list_comprehension(converter, node, std::move(source_ref));
-  }
-  if (kind == "record_expression") return convert_record(converter, node, std::move(source_ref));
-  if (kind == "record_copy_expression") {
-    return convert_record_copy(converter, node, std::move(source_ref));
-  }
-  converter.push_formatted_diagnostic(
-      Code::UnsupportedNode, node, "unsupported expression CST node `" + std::string(kind) + "`");
-  return std::nullopt;
+  ExpressionPtr converted = convert_node(converter, node);
+  if (!converted) return std::nullopt;
+  return std::move(*converted);
 }
 
 std::optional<std::string> decode_text_literal(CstConverter &converter, TSNode string_node) {
@@ -286,34 +322,12 @@ std::optional<std::string> decode_text_literal(CstConverter &converter, TSNode s
 }
 
 std::optional<Expression> convert_interpolated_string(CstConverter &converter, TSNode node) {
-  // Folds the parts from the left onto an empty text: a left-nested chain of concatenations, each
-  // spanning the part it appends.
-  Expression accumulator(TextExpression{}, converter.node_source_ref(node));
-  for (const TSNode part : converter.named_children(node)) {
-    std::optional<Expression> converted;
-    if (node_kind(part) == "interpolation") {
-      const std::optional<TSNode> value_node = converter.required_child(part, "value");
-      if (!value_node) return std::nullopt;
-      converted = convert_expression(converter, *value_node);
-      if (!converted) return std::nullopt;
-    } else {
-      const std::string text =
-          collapse_doubled(collapse_doubled(converter.node_text(part), "{{"), "}}");
-      std::optional<std::string> decoded = decode_json_string_token('"' + text + '"');
-      if (!decoded) {
-        converter.push_diagnostic(Code::InvalidTextLiteral, part, kInvalidInterpolatedTextMessage);
-        return std::nullopt;
-      }
-      converted.emplace(TextExpression{std::move(*decoded)}, converter.node_source_ref(part));
-    }
-    accumulator = Expression(BinaryExpression{box(std::move(accumulator)), BinaryOperator::TextConcat,
-                                              box(std::move(*converted))},
-                             converter.node_source_ref(part));
-  }
-  return accumulator;
+  ExpressionPtr converted = convert_interpolation_parts(converter, node);
+  if (!converted) return std::nullopt;
+  return std::move(*converted);
 }
 
-bool check_unary_operator(CstConverter &converter, TSNode operator_node) {
+JELVI_NOINLINE bool check_unary_operator(CstConverter &converter, TSNode operator_node) {
   const std::string text = converter.node_text(operator_node);
   const std::string_view trimmed = trim_white_space(text);
   if (trimmed == "not") return true;
@@ -322,7 +336,7 @@ bool check_unary_operator(CstConverter &converter, TSNode operator_node) {
   return false;
 }
 
-std::optional<BinaryOperator> parse_binary_operator(CstConverter &converter,
+JELVI_NOINLINE std::optional<BinaryOperator> parse_binary_operator(CstConverter &converter,
                                                     TSNode operator_node) {
   const std::string text = converter.node_text(operator_node);
   const std::string_view trimmed = trim_white_space(text);
@@ -350,10 +364,10 @@ std::vector<RecordField> convert_record_fields(CstConverter &converter,
 std::optional<RecordField> convert_record_field(CstConverter &converter, TSNode node) {
   const auto children = required_children<2>(converter, node, {"name", "value"});
   if (!children) return std::nullopt;
-  std::string name = converter.node_text((*children)[0]);
-  std::optional<ExpressionPtr> value = convert_boxed(converter, (*children)[1]);
+  ExpressionPtr value = convert_node(converter, (*children)[1]);
   if (!value) return std::nullopt;
-  return RecordField{std::move(name), std::move(*value), converter.node_source_ref(node)};
+  return RecordField{converter.node_text((*children)[0]), std::move(value),
+                     converter.node_source_ref(node)};
 }
 
 }  // namespace jelvi

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "parser/converters.h"
+#include "parser/noinline.h"
 
 namespace jelvi {
 
@@ -80,14 +81,14 @@ ClauseBlock convert_clause_block(CstConverter &converter, const std::vector<TSNo
   return block;
 }
 
-std::optional<Statement> convert_bind(CstConverter &converter, TSNode node) {
+JELVI_NOINLINE std::optional<Statement> convert_bind(CstConverter &converter, TSNode node) {
   std::optional<TypedBinding> binding = convert_typed_binding(converter, node);
   if (!binding) return std::nullopt;
   return BindStatement{std::move(binding->name), std::move(binding->type),
                        std::move(binding->value), converter.node_source_ref(node)};
 }
 
-std::optional<Statement> convert_call(CstConverter &converter, TSNode node) {
+JELVI_NOINLINE std::optional<Statement> convert_call(CstConverter &converter, TSNode node) {
   std::optional<std::string> target = converter.required_field_text(node, "target");
   if (!target) return std::nullopt;
   ClauseBlock block = convert_clause_block(converter, converter.named_children(node),
@@ -96,7 +97,7 @@ std::optional<Statement> convert_call(CstConverter &converter, TSNode node) {
                        converter.node_source_ref(node)};
 }
 
-std::optional<Statement> convert_user_interaction(CstConverter &converter, TSNode node) {
+JELVI_NOINLINE std::optional<Statement> convert_user_interaction(CstConverter &converter, TSNode node) {
   std::optional<std::string> target = converter.required_field_text(node, "target");
   if (!target) return std::nullopt;
   InteractionMode mode;
@@ -135,7 +136,7 @@ std::optional<std::vector<Statement>> convert_approval_branch(
   return convert_block_statements(converter, converter.named_children(*first));
 }
 
-std::optional<Statement> convert_parallel(CstConverter &converter, TSNode node) {
+JELVI_NOINLINE std::optional<Statement> convert_parallel(CstConverter &converter, TSNode node) {
   std::vector<CallArgument> arguments;
   std::set<std::string, std::less<>> keys;
   std::optional<std::pair<std::string, Expression>> each;
@@ -215,7 +216,7 @@ std::optional<Statement> convert_parallel(CstConverter &converter, TSNode node) 
                            converter.node_source_ref(node)};
 }
 
-std::optional<Statement> convert_give(CstConverter &converter, TSNode node) {
+JELVI_NOINLINE std::optional<Statement> convert_give(CstConverter &converter, TSNode node) {
   GiveStatement give{std::nullopt, converter.node_source_ref(node)};
   if (const std::optional<TSNode> value_node =
           find_expression_child(converter.named_children(node))) {
@@ -225,7 +226,7 @@ std::optional<Statement> convert_give(CstConverter &converter, TSNode node) {
   return give;
 }
 
-std::optional<Statement> convert_match(CstConverter &converter, TSNode node) {
+JELVI_NOINLINE std::optional<Statement> convert_match(CstConverter &converter, TSNode node) {
   const std::optional<TSNode> value_node = converter.required_child(node, "value");
   if (!value_node) return std::nullopt;
   std::vector<MatchCase> cases;
@@ -248,7 +249,7 @@ std::optional<Statement> convert_match(CstConverter &converter, TSNode node) {
   return MatchStatement{std::move(*value), std::move(cases), converter.node_source_ref(node)};
 }
 
-std::optional<Statement> convert_for(CstConverter &converter, TSNode node) {
+JELVI_NOINLINE std::optional<Statement> convert_for(CstConverter &converter, TSNode node) {
   const std::optional<TSNode> collection_node = converter.required_child(node, "collection");
   if (!collection_node) return std::nullopt;
   std::optional<Expression> collection = convert_expression(converter, *collection_node);
@@ -263,7 +264,7 @@ std::optional<Statement> convert_for(CstConverter &converter, TSNode node) {
                       converter.node_source_ref(node)};
 }
 
-std::optional<Statement> convert_while(CstConverter &converter, TSNode node) {
+JELVI_NOINLINE std::optional<Statement> convert_while(CstConverter &converter, TSNode node) {
   const std::optional<TSNode> condition_node = converter.required_child(node, "condition");
   if (!condition_node) return std::nullopt;
   std::optional<Expression> condition = convert_expression(converter, *condition_node);
@@ -275,11 +276,113 @@ std::optional<Statement> convert_while(CstConverter &converter, TSNode node) {
   return WhileStatement{std::move(*condition), std::move(body), converter.node_source_ref(node)};
 }
 
+JELVI_NOINLINE std::optional<Statement> convert_approval_statement(CstConverter &converter,
+                                                                  TSNode node) {
+  std::optional<HumanApprovalStatement> approval = convert_human_approval(converter, node);
+  if (!approval) return std::nullopt;
+  return Statement(std::move(*approval));
+}
+
+
+JELVI_NOINLINE std::optional<Statement> report_unsupported_statement(CstConverter &converter,
+                                                                    TSNode node) {
+  converter.push_formatted_diagnostic(
+      Code::UnsupportedNode, node,
+      with_name("unsupported statement CST node `", node_kind(node), "`"));
+  return std::nullopt;
+}
+
+// The condition of one `if`: a plain expression or the present form.
+std::optional<IfCondition> convert_if_condition(CstConverter &converter, TSNode node) {
+  const std::optional<TSNode> condition_node = converter.required_child(node, "condition");
+  if (!condition_node) return std::nullopt;
+  if (node_kind(*condition_node) != "present_condition") {
+    std::optional<Expression> value = convert_expression(converter, *condition_node);
+    if (!value) return std::nullopt;
+    return IfCondition(std::in_place_type<Expression>, std::move(*value));
+  }
+  const std::optional<TSNode> value_node = converter.required_child(*condition_node, "value");
+  if (!value_node) return std::nullopt;
+  const std::optional<TSNode> binding_node = converter.required_child(*condition_node, "binding");
+  if (!binding_node) return std::nullopt;
+  std::optional<Expression> value = convert_expression(converter, *value_node);
+  if (!value) return std::nullopt;
+  return IfCondition(std::in_place_type<PresentCondition>,
+                     PresentCondition{std::move(*value),
+                                      SpannedText{converter.node_text(*binding_node),
+                                                  converter.node_source_ref(*binding_node)}});
+}
+
 std::optional<TSNode> find_child_of_kind(const std::vector<TSNode> &nodes, std::string_view kind) {
   for (const TSNode node : nodes) {
     if (node_kind(node) == kind) return node;
   }
   return std::nullopt;
+}
+
+// The blocks and the else-if of one `if` whose condition has converted.
+struct IfParts {
+  std::optional<TSNode> then_block;
+  std::optional<TSNode> else_block;  // only without an else-if
+  std::optional<TSNode> else_if;
+};
+
+// Converts the condition of one `if` of a chain and appends the `if`, bodies still empty.
+JELVI_NOINLINE std::optional<IfParts> start_if_link(CstConverter &converter, TSNode node,
+                                                    std::vector<IfStatement> &chain) {
+  std::optional<IfCondition> condition = convert_if_condition(converter, node);
+  if (!condition) return std::nullopt;
+  chain.push_back(IfStatement{std::move(*condition), {}, {}, converter.node_source_ref(node)});
+  const std::vector<TSNode> children = converter.named_children(node);
+  IfParts parts;
+  for (const TSNode child : children) {
+    if (node_kind(child) != "block") continue;
+    if (!parts.then_block) {
+      parts.then_block = child;
+    } else if (!parts.else_block) {
+      parts.else_block = child;
+    }
+  }
+  parts.else_if = find_child_of_kind(children, "if_statement");
+  if (parts.else_if) parts.else_block.reset();
+  return parts;
+}
+
+// Every `if` of an else-if chain, in source order, bodies converted. The blocks are converted
+// here, in a small frame, since they recurse; the chain itself is walked in a loop, since it is as
+// long as the source makes it.
+JELVI_NOINLINE std::optional<std::vector<IfStatement>> convert_if_chain(CstConverter &converter,
+                                                                        TSNode node) {
+  std::vector<IfStatement> chain;
+  std::optional<TSNode> current = node;
+  while (current) {
+    const std::optional<IfParts> parts = start_if_link(converter, *current, chain);
+    if (!parts) return std::nullopt;  // a failed else-if fails the whole chain
+    if (parts->then_block) chain.back().then_body = convert_block(converter, *parts->then_block);
+    if (parts->else_block) chain.back().else_body = convert_block(converter, *parts->else_block);
+    current = parts->else_if;
+  }
+  return chain;
+}
+
+// Nests a chain from its innermost `if` out: each one becomes the else part of the one before.
+JELVI_NOINLINE IfStatement nest_if_chain(std::vector<IfStatement> chain) {
+  while (chain.size() > 1) {
+    IfStatement inner = std::move(chain.back());
+    chain.pop_back();
+    chain.back().else_body.push_back(Statement(std::move(inner)));
+  }
+  return std::move(chain.front());
+}
+
+JELVI_NOINLINE std::optional<Statement> make_if_statement(std::vector<IfStatement> chain) {
+  return Statement(nest_if_chain(std::move(chain)));
+}
+
+JELVI_NOINLINE std::optional<Statement> convert_if(CstConverter &converter, TSNode node) {
+  std::optional<std::vector<IfStatement>> chain = convert_if_chain(converter, node);
+  if (!chain) return std::nullopt;
+  return make_if_statement(std::move(*chain));
 }
 
 }  // namespace
@@ -302,25 +405,15 @@ std::optional<Statement> convert_statement(CstConverter &converter, TSNode node)
   if (kind == "bind_statement") return convert_bind(converter, node);
   if (kind == "call_statement") return convert_call(converter, node);
   if (kind == "parallel_statement") return convert_parallel(converter, node);
-  if (kind == "human_approval_statement") {
-    std::optional<HumanApprovalStatement> approval = convert_human_approval(converter, node);
-    if (!approval) return std::nullopt;
-    return Statement(std::move(*approval));
-  }
+  if (kind == "human_approval_statement") return convert_approval_statement(converter, node);
   if (kind == "user_interaction_statement") return convert_user_interaction(converter, node);
   if (kind == "give_statement") return convert_give(converter, node);
   if (kind == "stop_statement") return StopStatement{converter.node_source_ref(node)};
-  if (kind == "if_statement") {
-    std::optional<IfStatement> if_statement = convert_if_statement(converter, node);
-    if (!if_statement) return std::nullopt;
-    return Statement(std::move(*if_statement));
-  }
+  if (kind == "if_statement") return convert_if(converter, node);
   if (kind == "match_statement") return convert_match(converter, node);
   if (kind == "for_statement") return convert_for(converter, node);
   if (kind == "while_statement") return convert_while(converter, node);
-  converter.push_formatted_diagnostic(Code::UnsupportedNode, node,
-                                      with_name("unsupported statement CST node `", kind, "`"));
-  return std::nullopt;
+  return report_unsupported_statement(converter, node);
 }
 
 std::vector<Statement> convert_block_statements(CstConverter &converter,
@@ -344,48 +437,12 @@ Block convert_do_block(CstConverter &converter, TSNode do_block_node) {
 }
 
 std::optional<IfStatement> convert_if_statement(CstConverter &converter, TSNode node) {
-  const std::optional<TSNode> condition_node = converter.required_child(node, "condition");
-  if (!condition_node) return std::nullopt;
-
-  std::optional<IfCondition> condition;
-  if (node_kind(*condition_node) == "present_condition") {
-    const std::optional<TSNode> value_node = converter.required_child(*condition_node, "value");
-    if (!value_node) return std::nullopt;
-    const std::optional<TSNode> binding_node = converter.required_child(*condition_node, "binding");
-    if (!binding_node) return std::nullopt;
-    std::optional<Expression> value = convert_expression(converter, *value_node);
-    if (!value) return std::nullopt;
-    condition.emplace(std::in_place_type<PresentCondition>,
-                      PresentCondition{std::move(*value),
-                                       SpannedText{converter.node_text(*binding_node),
-                                                   converter.node_source_ref(*binding_node)}});
-  } else {
-    std::optional<Expression> value = convert_expression(converter, *condition_node);
-    if (!value) return std::nullopt;
-    condition.emplace(std::in_place_type<Expression>, std::move(*value));
-  }
-
-  const std::vector<TSNode> children = converter.named_children(node);
-  std::vector<TSNode> blocks;
-  for (const TSNode child : children) {
-    if (node_kind(child) == "block") blocks.push_back(child);
-  }
-  std::vector<Statement> then_body;
-  if (!blocks.empty()) then_body = convert_block(converter, blocks[0]);
-
-  std::vector<Statement> else_body;
-  if (const std::optional<TSNode> else_if = find_child_of_kind(children, "if_statement")) {
-    std::optional<IfStatement> nested = convert_if_statement(converter, *else_if);
-    if (!nested) return std::nullopt;
-    else_body.push_back(Statement(std::move(*nested)));
-  } else if (blocks.size() >= 2) {
-    else_body = convert_block(converter, blocks[1]);
-  }
-  return IfStatement{std::move(*condition), std::move(then_body), std::move(else_body),
-                     converter.node_source_ref(node)};
+  std::optional<std::vector<IfStatement>> chain = convert_if_chain(converter, node);
+  if (!chain) return std::nullopt;
+  return nest_if_chain(std::move(*chain));
 }
 
-std::optional<HumanApprovalStatement> convert_human_approval(CstConverter &converter,
+JELVI_NOINLINE std::optional<HumanApprovalStatement> convert_human_approval(CstConverter &converter,
                                                              TSNode node) {
   std::optional<std::string> target = converter.required_field_text(node, "target");
   if (!target) return std::nullopt;

@@ -297,6 +297,30 @@ TEST(StatementSpans, ArgumentsSpanTheirClauses) {
   EXPECT_EQ(span_text(ask.arguments.at(0).value.source_ref), span_of(source, "\"name?\""));
 }
 
+TEST(StatementRecords, LongElseIfChainNestsInSourceOrder) {
+  std::string body = "if c0\n    give 0";
+  for (int index = 1; index < 200; ++index) {
+    body += "\nelse if c" + std::to_string(index) + "\n    give " + std::to_string(index);
+  }
+  body += "\nelse\n    stop";
+  const std::string source = strategy_source(body);
+  const ParseOutcome outcome = parse_text(source);
+  ASSERT_TRUE(outcome.syntax_tree) << testing::PrintToString(diagnostics_text(outcome));
+  const std::vector<Statement> *statements = &strategy_body(outcome).statements;
+  for (int index = 0; index < 200; ++index) {
+    ASSERT_EQ(statements->size(), 1u);
+    const auto &if_statement = statements->at(0).as<IfStatement>();
+    EXPECT_EQ(testing_support::expression_text(std::get<Expression>(if_statement.condition)),
+              "c" + std::to_string(index));
+    EXPECT_EQ(statements_text(if_statement.then_body), "(give int:" + std::to_string(index) + ")");
+    // Each nested `if` has its own span, starting at its `if` after the `else`.
+    EXPECT_EQ(if_statement.source_ref.start_line, 3u + 2u * index);
+    EXPECT_EQ(if_statement.source_ref.start_column, index == 0 ? 8u : 13u);
+    statements = &if_statement.else_body;
+  }
+  EXPECT_EQ(statements_text(*statements), "(stop)");
+}
+
 TEST(StatementRecords, ApprovalTargetAndModes) {
   const ParseOutcome outcome = parse_text(strategy_source("human.review\nhuman.approve"));
   ASSERT_TRUE(outcome.syntax_tree);
