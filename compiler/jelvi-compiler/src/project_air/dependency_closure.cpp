@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "air/air_enums.h"
+#include "ast_to_air/module/function_purity.h"
 #include "project_air/backticked.h"
 #include "project_air/closure_steps.h"
 #include "project_air/definition_key.h"
@@ -84,20 +85,6 @@ const std::string *graph_ref_of(const AirFunction &function) { return &function.
 const std::string *graph_ref_of(const AirSkill &skill) { return &skill.flow_graph_ref; }
 const std::string *graph_ref_of(const AirStrategy &strategy) { return &strategy.flow_graph_ref; }
 const std::string *graph_ref_of(const auto &) { return nullptr; }
-
-bool is_pure_node_kind(AirFlowNodeKind kind) {
-  switch (kind) {
-    case AirFlowNodeKind::CallFunction:
-    case AirFlowNodeKind::Bind:
-    case AirFlowNodeKind::Branch:
-    case AirFlowNodeKind::Loop:
-    case AirFlowNodeKind::Give:
-    case AirFlowNodeKind::Stop:
-      return true;
-    default:
-      return false;
-  }
-}
 
 // A function pulled in from another module may only compute: every node that reaches outside
 // (tools, skills, agents, people) is reported.

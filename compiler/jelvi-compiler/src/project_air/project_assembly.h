@@ -8,22 +8,14 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "air/air_document.h"
 #include "air/diagnostic.h"
+#include "ast_to_air/declarations/declaration_table.h"
 #include "project_air/module_index.h"
 
 namespace jelvi {
-
-struct TextHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-};
-
-// A set of texts that can be asked about a string_view without building a string.
-using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
 
 struct ProjectAssembly {
   std::vector<std::string> in_progress{};  // keys being resolved, innermost last
@@ -45,7 +37,7 @@ struct ProjectAssembly {
   // been looked at since.
   std::unordered_map<std::string_view, std::set<std::size_t>> ready_imports{};
   // Positions in `project.execution_graphs` by the graph's `owner_ref`, in list order.
-  std::unordered_map<std::string, std::vector<std::size_t>, TextHash, std::equal_to<>> graphs_by_owner{};
+  TextMap<std::vector<std::size_t>> graphs_by_owner{};
 };
 
 // Starts the assembly on `project`, which must already be a copy of `entry`: every definition,
