@@ -1,0 +1,56 @@
+#include "project_air/compile_project.h"
+
+#include <optional>
+#include <set>
+
+#include "parser/parse_source.h"
+#include "project_air/convert_parse_diagnostics.h"
+
+namespace jelvi {
+
+CompileOutcome compile_project(const std::string &entry_path, const std::vector<SourceFile> &sources,
+                               bool /*return_project*/) {
+  CompileOutcome outcome;
+  std::set<std::string, std::less<>> seen_module_names;
+  std::optional<std::string> entry_module_name;
+  std::vector<SourceFileAst> parsed_modules;
+
+  // Every input is parsed, whatever an earlier one reported.
+  for (const SourceFile &source : sources) {
+    ParseOutcome parsed = parse_project_source(source.path, source.text);
+    convert_parse_diagnostics(std::move(parsed.diagnostics), outcome.diagnostics);
+    if (!parsed.syntax_tree) continue;
+    const ModuleDeclaration &module = parsed.syntax_tree->module;
+    if (source.path == entry_path) entry_module_name = module.name;
+    if (!seen_module_names.insert(module.name).second) {
+      outcome.diagnostics.push_back(new_diagnostic(DiagnosticCode::DuplicateProjectModule,
+                                                   "duplicate source module `" + module.name + "`",
+                                                   module.source_ref));
+    }
+    parsed_modules.push_back(std::move(*parsed.syntax_tree));
+  }
+  if (!outcome.diagnostics.empty()) return outcome;
+
+  if (!entry_module_name) {
+    outcome.diagnostics.push_back(Diagnostic{"entry source is absent from explicit project inputs",
+                                             std::nullopt,
+                                             DiagnosticCode::ProjectEntryModuleNotFound});
+    return outcome;
+  }
+
+  // Declaration tables, module lowering and project assembly are not built yet: nothing more is
+  // reported, and no document comes out.
+  return outcome;
+}
+
+CompileOutcome compile_project_air(const std::string &entry_path,
+                                   const std::vector<SourceFile> &sources) {
+  return compile_project(entry_path, sources, true);
+}
+
+CompileOutcome compile_entry_module_air(const std::string &entry_path,
+                                        const std::vector<SourceFile> &sources) {
+  return compile_project(entry_path, sources, false);
+}
+
+}  // namespace jelvi
