@@ -137,6 +137,69 @@ TEST(ParseEntry, ProjectEntryBehavesTheSame) {
   }
 }
 
+TEST(ConvertSource, RootWithAnErrorIsRefusedWithTheHintAlone) {
+  // The parse entry refuses trees with a visible recovery node first; the conversion's own guard
+  // covers errors that only the root reports (an inserted token of a hidden kind). Here it is fed
+  // a tree with an error directly.
+  const std::string source = "module a\nfunction F\n    uses Web\n    do\n        give\n";
+  TSParser *parser = ts_parser_new();
+  ASSERT_TRUE(ts_parser_set_language(parser, jelvi_language()));
+  TSTree *tree = ts_parser_parse_string(parser, nullptr, source.data(),
+                                        static_cast<uint32_t>(source.size()));
+  const TSNode root = ts_tree_root_node(tree);
+  ASSERT_TRUE(ts_node_has_error(root));
+  const ParseOutcome outcome = convert_source("m.jv", source, root);
+  ts_tree_delete(tree);
+  ts_parser_delete(parser);
+  ASSERT_EQ(outcome.diagnostics.size(), 1u);
+  EXPECT_EQ(outcome.diagnostics[0].code, ParseDiagnosticCode::SyntaxError);
+  EXPECT_EQ(outcome.diagnostics[0].message,
+            "`function` is pure and does not accept a `uses` clause. Call pure functions directly "
+            "in its `do` block; use a `skill` or `strategy` to compose governed capabilities.");
+  ASSERT_TRUE(outcome.diagnostics[0].source_ref);
+  EXPECT_EQ(outcome.diagnostics[0].source_ref->start_byte, 0u);
+  EXPECT_EQ(outcome.diagnostics[0].source_ref->end_byte, source.size());
+  EXPECT_FALSE(outcome.syntax_tree.has_value());
+}
+
+TEST(FindErrorNode, CleanTreeHasNone) {
+  TSParser *parser = ts_parser_new();
+  ASSERT_TRUE(ts_parser_set_language(parser, jelvi_language()));
+  const std::string_view source = "module a\ndefine A as Int = (1 + 2) * 3\n";
+  TSTree *tree = ts_parser_parse_string(parser, nullptr, source.data(),
+                                        static_cast<uint32_t>(source.size()));
+  EXPECT_FALSE(find_error_node(ts_tree_root_node(tree)).has_value());
+  EXPECT_FALSE(check_syntax_errors("m.jv", source, ts_tree_root_node(tree)).has_value());
+  ts_tree_delete(tree);
+  ts_parser_delete(parser);
+}
+
+TEST(FindErrorNode, ReportsTheInnerRecoveryNodeFirst) {
+  // This source recovers with an error node inside another; the walk is in post-order, so the
+  // inner one is reported.
+  const std::string_view source =
+      "module a\nstrategy S\n    do\n        bind x as Int  (1 + 2)\n        give x\n";
+  TSParser *parser = ts_parser_new();
+  ASSERT_TRUE(ts_parser_set_language(parser, jelvi_language()));
+  TSTree *tree = ts_parser_parse_string(parser, nullptr, source.data(),
+                                        static_cast<uint32_t>(source.size()));
+  const std::optional<TSNode> found = find_error_node(ts_tree_root_node(tree));
+  ASSERT_TRUE(found);
+  bool inside_another = false;
+  for (TSNode ancestor = ts_node_parent(*found); !ts_node_is_null(ancestor);
+       ancestor = ts_node_parent(ancestor)) {
+    inside_another = inside_another || ts_node_is_error(ancestor);
+  }
+  EXPECT_TRUE(inside_another);
+  const std::optional<ParseDiagnostic> diagnostic =
+      check_syntax_errors("m.jv", source, ts_tree_root_node(tree));
+  ASSERT_TRUE(diagnostic && diagnostic->source_ref);
+  EXPECT_EQ(diagnostic->source_ref->start_byte, ts_node_start_byte(*found));
+  EXPECT_EQ(diagnostic->source_ref->end_byte, ts_node_end_byte(*found));
+  ts_tree_delete(tree);
+  ts_parser_delete(parser);
+}
+
 TEST(ModuleHeader, ReadsNameAndImports) {
   const std::optional<ParsedModuleHeader> header = parse_module_header(
       "src/app.jv", "module app\nimport type Order from billing.orders\nimport tool Fetch from net\n");
