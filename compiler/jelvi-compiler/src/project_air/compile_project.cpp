@@ -5,11 +5,12 @@
 
 #include "parser/parse_source.h"
 #include "project_air/convert_parse_diagnostics.h"
+#include "project_air/lower_project_modules.h"
 
 namespace jelvi {
 
 CompileOutcome compile_project(const std::string &entry_path, const std::vector<SourceFile> &sources,
-                               bool /*return_project*/) {
+                               bool return_project) {
   CompileOutcome outcome;
   std::set<std::string, std::less<>> seen_module_names;
   std::optional<std::string> entry_module_name;
@@ -38,9 +39,9 @@ CompileOutcome compile_project(const std::string &entry_path, const std::vector<
     return outcome;
   }
 
-  // Declaration tables, module lowering and project assembly are not built yet: nothing more is
-  // reported, and no document comes out.
-  return outcome;
+  std::vector<AirDocument> lowered = lower_project_modules(parsed_modules, outcome.diagnostics);
+  if (!outcome.diagnostics.empty()) return outcome;
+  return assemble_compiled_project(*entry_module_name, lowered, return_project);
 }
 
 CompileOutcome compile_project_air(const std::string &entry_path,

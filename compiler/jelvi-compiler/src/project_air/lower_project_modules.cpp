@@ -1,0 +1,49 @@
+#include "project_air/lower_project_modules.h"
+
+#include "ast_to_air/declarations/declaration_table.h"
+#include "ast_to_air/declarations/imports.h"
+#include "ast_to_air/module/lower_module.h"
+#include "project_air/assemble_project.h"
+
+namespace jelvi {
+
+std::vector<AirDocument> lower_project_modules(const std::vector<SourceFileAst> &modules,
+                                               std::vector<Diagnostic> &diagnostics) {
+  // The first tables only serve the import checks; their own findings are reported once, through
+  // each module's fresh table below.
+  std::vector<DeclarationTable> first_tables;
+  first_tables.reserve(modules.size());
+  for (const SourceFileAst &module : modules) first_tables.push_back(build_declaration_table(module));
+
+  std::vector<AirDocument> lowered;
+  for (const SourceFileAst &module : modules) {
+    DeclarationTable table = build_declaration_table(module);
+    resolve_declaration_imports(table, module.imports, first_tables);
+    if (!table.diagnostics.empty()) {
+      diagnostics.insert(diagnostics.end(), table.diagnostics.begin(), table.diagnostics.end());
+      continue;
+    }
+    LoweredModule result = lower_module(module, table);
+    diagnostics.insert(diagnostics.end(), result.diagnostics.begin(), result.diagnostics.end());
+    if (result.document) lowered.push_back(std::move(*result.document));
+  }
+  return lowered;
+}
+
+CompileOutcome assemble_compiled_project(std::string_view entry_module, const std::vector<AirDocument> &lowered,
+                                         bool return_project) {
+  CompileOutcome outcome = assemble_project(entry_module, lowered);
+  if (return_project || !outcome.document) return outcome;
+  // The entry module's own document, exactly as lowered: none of the definitions pulled in from
+  // other modules, and its own budgets.
+  outcome.document.reset();
+  for (const AirDocument &document : lowered) {
+    if (document.module.name == entry_module) {
+      outcome.document = document;
+      break;
+    }
+  }
+  return outcome;
+}
+
+}  // namespace jelvi
