@@ -53,56 +53,84 @@ std::string_view terminator_word(Terminator terminator) {
   return {};
 }
 
-FlowFragment lower_block(FlowGraphBuilder& builder, const std::vector<Statement>& statements) {
-  std::vector<OpenExit> pending;
-  std::optional<Terminator> terminator;
-  for (const Statement& statement : statements) {
-    if (terminator) {
-      report(builder, DiagnosticCode::UnreachableStatement,
-             fill_message("statement is unreachable because a previous `{}` terminates this "
-                          "execution path",
-                          {terminator_word(*terminator)}),
-             statement_source_ref(statement));
-      continue;
-    }
-    FlowFragment fragment = lower_statement(builder, statement);
-    // A statement that made no node leaves no trace in the linking.
-    if (!fragment.entry) continue;
-    link_exits(builder, pending, *fragment.entry, statement_source_ref(statement));
-    pending = std::move(fragment.exits);
-    terminator = fragment.terminator;
-  }
-  return {std::move(pending), std::nullopt, terminator};
+namespace {
+
+void report_unreachable(FlowGraphBuilder& builder, Terminator terminator,
+                        const Statement& statement) {
+  report(builder, DiagnosticCode::UnreachableStatement,
+         fill_message("statement is unreachable because a previous `{}` terminates this execution "
+                      "path",
+                      {terminator_word(terminator)}),
+         statement_source_ref(statement));
 }
 
-FlowFragment lower_child_block(FlowGraphBuilder& builder, const std::string& parent_id,
-                               AirFlowEdgeRole role, const std::vector<Statement>& statements,
-                               std::optional<ChildBinding> binding) {
-  if (statements.empty() && !binding) return {{{parent_id, role}}, std::nullopt, std::nullopt};
+// Links the pending exits to the statement's entry; its exits and terminator take their place.
+void follow_with(FlowGraphBuilder& builder, FlowFragment& list, FlowFragment& statement_fragment,
+                 const Statement& statement) {
+  link_exits(builder, list.exits, *statement_fragment.entry, statement_source_ref(statement));
+  list.exits = std::move(statement_fragment.exits);
+  list.terminator = statement_fragment.terminator;
+}
 
-  LocalScope::Mark mark = builder.scope.mark();
-  const std::size_t first_node = builder.nodes.size();
-  std::optional<FlowFragment> bound;
-  if (binding) {
-    bound = lower_bind_statement(builder, binding->name, std::move(binding->type_ref),
-                                 std::move(binding->value_ref), binding->source_ref);
-  }
-  const std::size_t first_list_node = builder.nodes.size();
-  FlowFragment result = lower_block(builder, statements);
-
+// The edges into a lowered child list: binding node to the list's first node, parent to the
+// child's first node; both carry the span of the list's first statement.
+void connect_child(FlowGraphBuilder& builder, const std::string& parent_id, AirFlowEdgeRole role,
+                   const std::vector<Statement>& statements, const std::string* bind_node_id,
+                   std::size_t first_node, std::size_t first_list_node) {
   std::optional<SourceRef> first_span;
   if (!statements.empty()) first_span = statement_source_ref(statements.front());
-  if (bound && builder.nodes.size() > first_list_node) {
-    builder.edges.push_back(AirFlowEdge{*bound->entry, builder.nodes[first_list_node].id,
+  if (bind_node_id != nullptr && builder.nodes.size() > first_list_node) {
+    builder.edges.push_back(AirFlowEdge{*bind_node_id, builder.nodes[first_list_node].id,
                                         AirFlowEdgeRole::Next, first_span});
   }
   if (builder.nodes.size() > first_node) {
     builder.edges.push_back(AirFlowEdge{parent_id, builder.nodes[first_node].id, role, first_span});
   }
-  builder.scope.restore(mark);
+}
 
-  if (statements.empty()) return {std::move(bound->exits), std::nullopt, std::nullopt};
-  return {std::move(result.exits), std::nullopt, result.terminator};
+FlowFragment pass_through(const std::string& parent_id, AirFlowEdgeRole role) {
+  return {{{parent_id, role}}, std::nullopt, std::nullopt};
+}
+
+FlowFragment lower_child_binding(FlowGraphBuilder& builder, const ChildBinding& binding) {
+  return lower_bind_statement(builder, binding.name, binding.type_ref, binding.value_ref,
+                              binding.source_ref);
+}
+
+}  // namespace
+
+// This and lower_child_block hold one frame per nesting level of statements; both stay small.
+FlowFragment lower_block(FlowGraphBuilder& builder, const std::vector<Statement>& statements) {
+  FlowFragment list;
+  for (const Statement& statement : statements) {
+    if (list.terminator) {
+      report_unreachable(builder, *list.terminator, statement);
+      continue;
+    }
+    FlowFragment fragment = lower_statement(builder, statement);
+    // A statement that made no node leaves no trace in the linking.
+    if (fragment.entry) follow_with(builder, list, fragment, statement);
+  }
+  return list;
+}
+
+FlowFragment lower_child_block(FlowGraphBuilder& builder, const std::string& parent_id,
+                               AirFlowEdgeRole role, const std::vector<Statement>& statements,
+                               const ChildBinding* binding) {
+  if (statements.empty() && binding == nullptr) return pass_through(parent_id, role);
+  LocalScope::Mark mark = builder.scope.mark();
+  const std::size_t first_node = builder.nodes.size();
+  FlowFragment bound;
+  if (binding != nullptr) bound = lower_child_binding(builder, *binding);
+  const std::size_t first_list_node = builder.nodes.size();
+  FlowFragment result = lower_block(builder, statements);
+  connect_child(builder, parent_id, role, statements, binding ? &*bound.entry : nullptr, first_node,
+                first_list_node);
+  builder.scope.restore(mark);
+  if (!statements.empty()) return result;
+  // With an empty list the bind node's exit is the list's exit.
+  bound.entry.reset();
+  return bound;
 }
 
 FlowFragment single_node_fragment(const std::string& node_id) {

@@ -20,11 +20,12 @@ namespace jelvi {
 // The result never has an entry: the list's entry is the first node it appended.
 FlowFragment lower_block(FlowGraphBuilder& builder, const std::vector<Statement>& statements);
 
-// Lowers a nested list in its own scope, after an optional binding, and connects its first node to
-// `parent_id` with `role`. An empty list without binding passes the parent's exit through.
+// Lowers a nested list in its own scope, after an optional binding (null: none), and connects its
+// first node to `parent_id` with `role`. An empty list without binding passes the parent's exit
+// through.
 FlowFragment lower_child_block(FlowGraphBuilder& builder, const std::string& parent_id,
                                AirFlowEdgeRole role, const std::vector<Statement>& statements,
-                               std::optional<ChildBinding> binding);
+                               const ChildBinding* binding);
 
 // The fragment of a statement that made exactly one node with one `next` exit.
 FlowFragment single_node_fragment(const std::string& node_id);

@@ -101,6 +101,20 @@ LoweredValue lower_symbol(FlowGraphBuilder& builder, const Expression& expressio
   return {static_value_key(expression), std::nullopt, false};
 }
 
+// Expected types that the lowering passes often; kept once so that no frame holds a copy.
+const std::optional<std::string>& text_type() {
+  static const std::optional<std::string> type = builtin_text_type();
+  return type;
+}
+const std::optional<std::string>& text_list_type() {
+  static const std::optional<std::string> type = std::string(kListPrefix) + builtin_text_type();
+  return type;
+}
+
+// The functions below that lower operands keep their own frames small: expression nesting is
+// bounded, but deep, and every level holds one frame of each. Records are made afterwards, in
+// functions of their own.
+
 LoweredValue make_optional_some(FlowGraphBuilder& builder, const LoweredValue& inner,
                                 const SourceRef& source_ref) {
   std::string type(kOptionalPrefix);
@@ -109,7 +123,15 @@ LoweredValue make_optional_some(FlowGraphBuilder& builder, const LoweredValue& i
                          std::move(type), source_ref);
 }
 
-LoweredValue lower_optional_none(FlowGraphBuilder& builder, const Expression& expression) {
+LoweredValue infer_optional_some(FlowGraphBuilder& builder, const Expression& expression,
+                                 ValueContext context) {
+  LoweredValue inner =
+      infer_expression(builder, *expression.as<OptionalSomeExpression>().value, context);
+  return make_optional_some(builder, inner, expression.source_ref);
+}
+
+LoweredValue lower_optional_none(FlowGraphBuilder& builder, const Expression& expression,
+                                 ValueContext) {
   const SpannedText& written = expression.as<OptionalNoneExpression>().type;
   std::string type(kOptionalPrefix);
   type += resolve_graph_type_ref(builder, written.text, written.source_ref);
@@ -117,45 +139,58 @@ LoweredValue lower_optional_none(FlowGraphBuilder& builder, const Expression& ex
                          expression.source_ref);
 }
 
+LoweredValue make_text_join(FlowGraphBuilder& builder, const LoweredValue& values,
+                            const LoweredValue& separator, const SourceRef& source_ref) {
+  return make_expression(builder, AirExpressionKind::TextJoin,
+                         {values.value_ref, separator.value_ref}, builtin_text_type(), source_ref);
+}
+
 LoweredValue lower_text_join(FlowGraphBuilder& builder, const Expression& expression,
                              ValueContext context) {
   const auto& join = expression.as<TextJoinExpression>();
   LoweredValue values =
-      lower_expression_expecting(builder, *join.values, "list:" + builtin_text_type(), context);
+      lower_expression_expecting(builder, *join.values, text_list_type(), context);
   LoweredValue separator =
-      lower_expression_expecting(builder, *join.separator, builtin_text_type(), context);
-  return make_expression(builder, AirExpressionKind::TextJoin,
-                         {std::move(values.value_ref), std::move(separator.value_ref)},
-                         builtin_text_type(), expression.source_ref);
+      lower_expression_expecting(builder, *join.separator, text_type(), context);
+  return make_text_join(builder, values, separator, expression.source_ref);
+}
+
+LoweredValue make_date_conversion(FlowGraphBuilder& builder, const Expression& operand,
+                                  const LoweredValue& value, const SourceRef& source_ref) {
+  if (operand.is<TextExpression>() && !is_valid_civil_date(operand.as<TextExpression>().value)) {
+    report_operand_type_error(builder, "date(...) requires a valid YYYY-MM-DD civil date",
+                              source_ref);
+  }
+  return make_expression(builder, AirExpressionKind::DateConversion, {value.value_ref},
+                         std::string(kBuiltinDateType), source_ref);
 }
 
 LoweredValue lower_date_conversion(FlowGraphBuilder& builder, const Expression& expression,
                                    ValueContext context) {
   const Expression& operand = *expression.as<DateConversionExpression>().value;
-  LoweredValue value = lower_expression_expecting(builder, operand, builtin_text_type(), context);
-  if (operand.is<TextExpression>() && !is_valid_civil_date(operand.as<TextExpression>().value)) {
-    report_operand_type_error(builder, "date(...) requires a valid YYYY-MM-DD civil date",
-                              expression.source_ref);
-  }
-  return make_expression(builder, AirExpressionKind::DateConversion, {std::move(value.value_ref)},
-                         std::string(kBuiltinDateType), expression.source_ref);
+  LoweredValue value = lower_expression_expecting(builder, operand, text_type(), context);
+  return make_date_conversion(builder, operand, value, expression.source_ref);
 }
 
-LoweredValue lower_not(FlowGraphBuilder& builder, const Expression& expression) {
-  LoweredValue operand = infer_expression(builder, *expression.as<UnaryExpression>().operand,
-                                          ValueContext::Expression);
+LoweredValue make_not_record(FlowGraphBuilder& builder, const LoweredValue& operand,
+                             const SourceRef& source_ref) {
   if (operand.type_ref && *operand.type_ref != builtin_boolean_type()) {
-    report_operand_type_error(builder, "operator `not` expects a Boolean operand",
-                              expression.source_ref);
+    report_operand_type_error(builder, "operator `not` expects a Boolean operand", source_ref);
   }
   AirExpression record;
   record.id = take_expression_id(builder);
   record.kind = AirExpressionKind::UnaryOp;
   record.operator_ = AirExpressionOperator::Not;
-  record.operands.push_back(std::move(operand.value_ref));
+  record.operands.push_back(operand.value_ref);
   record.type_ref = builtin_boolean_type();
-  record.source_ref = expression.source_ref;
+  record.source_ref = source_ref;
   return push_expression(builder, std::move(record));
+}
+
+LoweredValue lower_not(FlowGraphBuilder& builder, const Expression& expression, ValueContext) {
+  LoweredValue operand = infer_expression(builder, *expression.as<UnaryExpression>().operand,
+                                          ValueContext::Expression);
+  return make_not_record(builder, operand, expression.source_ref);
 }
 
 bool is_division(BinaryOperator op) {
@@ -256,26 +291,26 @@ std::optional<std::string> binary_result_type(FlowGraphBuilder& builder, BinaryO
 
 // Kept apart from the operand lowering so that the frame that recurses into the operands stays
 // small.
-LoweredValue make_binary_record(FlowGraphBuilder& builder, BinaryOperator op, LoweredValue left,
-                                LoweredValue right, const SourceRef& source_ref) {
+LoweredValue make_binary_record(FlowGraphBuilder& builder, BinaryOperator op,
+                                const LoweredValue& left, const LoweredValue& right,
+                                const SourceRef& source_ref) {
   AirExpression record;
   record.type_ref = binary_result_type(builder, op, left, right, source_ref);
   record.id = take_expression_id(builder);
   record.kind = AirExpressionKind::BinaryOp;
   // The AIR operators list `not` first, then the source operators in their order.
   record.operator_ = static_cast<AirExpressionOperator>(static_cast<int>(op) + 1);
-  record.operands.push_back(std::move(left.value_ref));
-  record.operands.push_back(std::move(right.value_ref));
+  record.operands.push_back(left.value_ref);
+  record.operands.push_back(right.value_ref);
   record.source_ref = source_ref;
   return push_expression(builder, std::move(record));
 }
 
-LoweredValue lower_binary(FlowGraphBuilder& builder, const Expression& expression) {
+LoweredValue lower_binary(FlowGraphBuilder& builder, const Expression& expression, ValueContext) {
   const auto& binary = expression.as<BinaryExpression>();
   LoweredValue left = infer_expression(builder, *binary.left, ValueContext::Expression);
   LoweredValue right = infer_expression(builder, *binary.right, ValueContext::Expression);
-  return make_binary_record(builder, binary.op, std::move(left), std::move(right),
-                            expression.source_ref);
+  return make_binary_record(builder, binary.op, left, right, expression.source_ref);
 }
 
 }  // namespace
@@ -296,71 +331,135 @@ LoweredValue lower_value_name(FlowGraphBuilder& builder, const std::string& name
   return {"unresolved:value:" + name, std::nullopt, false};
 }
 
+namespace {
+
+const std::optional<std::string>& no_type() {
+  static const std::optional<std::string> none;
+  return none;
+}
+
+LoweredValue infer_parenthesized(FlowGraphBuilder& builder, const Expression& expression,
+                                 ValueContext context) {
+  return infer_expression(builder, *expression.as<ParenthesizedExpression>().value, context);
+}
+
+LoweredValue infer_text(FlowGraphBuilder&, const Expression& expression, ValueContext) {
+  return {static_value_key(expression), builtin_text_type(), false};
+}
+
+LoweredValue infer_boolean(FlowGraphBuilder&, const Expression& expression, ValueContext) {
+  return {static_value_key(expression), builtin_boolean_type(), false};
+}
+
+LoweredValue infer_value_name(FlowGraphBuilder& builder, const Expression& expression,
+                              ValueContext context) {
+  return lower_value_name(builder, expression.as<ValueIdentifierExpression>().text,
+                          expression.source_ref, context);
+}
+
+LoweredValue infer_text_conversion(FlowGraphBuilder& builder, const Expression& expression,
+                                   ValueContext) {
+  return lower_text_conversion(builder, *expression.as<TextConversionExpression>().value,
+                               expression.source_ref);
+}
+
+LoweredValue infer_field_access(FlowGraphBuilder& builder, const Expression& expression,
+                                ValueContext) {
+  const auto& access = expression.as<FieldAccessExpression>();
+  return lower_field_access(builder, *access.target, access.field.text, access.field.source_ref,
+                            expression.source_ref);
+}
+
+LoweredValue infer_record(FlowGraphBuilder& builder, const Expression& expression, ValueContext) {
+  const auto& record = expression.as<RecordExpression>();
+  return lower_record_construction(builder, record.type, record.fields, nullptr,
+                                   expression.source_ref);
+}
+
+LoweredValue infer_record_copy(FlowGraphBuilder& builder, const Expression& expression,
+                               ValueContext) {
+  static const std::string copy_type_name(kCopyTypeName);
+  const auto& copy = expression.as<RecordCopyExpression>();
+  return lower_record_construction(builder, copy_type_name, copy.fields, copy.base.get(),
+                                   expression.source_ref);
+}
+
+LoweredValue lower_list(FlowGraphBuilder& builder, const Expression& expression,
+                        const std::optional<std::string>& expected_type, ValueContext context) {
+  return lower_list_literal(builder, expression.as<ListExpression>().elements, expected_type,
+                            context, expression.source_ref);
+}
+
+LoweredValue lower_concat(FlowGraphBuilder& builder, const Expression& expression,
+                          const std::optional<std::string>& expected_type) {
+  const auto& concat = expression.as<ListConcatExpression>();
+  return lower_list_concat(builder, *concat.left, *concat.right, expected_type,
+                           expression.source_ref);
+}
+
+LoweredValue lower_comprehension(FlowGraphBuilder& builder, const Expression& expression,
+                                 const std::optional<std::string>& expected_type) {
+  const auto& comprehension = expression.as<ListComprehensionExpression>();
+  return lower_list_comprehension(builder, *comprehension.element, comprehension.item,
+                                  *comprehension.collection, comprehension.condition.get(),
+                                  expected_type, expression.source_ref);
+}
+
+LoweredValue expect_optional_some(FlowGraphBuilder& builder, const Expression& expression,
+                                  const std::optional<std::string>& expected_type,
+                                  ValueContext context) {
+  LoweredValue inner =
+      lower_expression_expecting(builder, *expression.as<OptionalSomeExpression>().value,
+                                 strip_type_prefix(expected_type, kOptionalPrefix), context);
+  return make_optional_some(builder, inner, expression.source_ref);
+}
+
+}  // namespace
+
+// Every case is one call, so that this frame, on the stack once per nesting level, stays small.
 LoweredValue infer_expression(FlowGraphBuilder& builder, const Expression& expression,
                               ValueContext context) {
   switch (expression.kind()) {
-    case ExpressionKind::Parenthesized:
-      return infer_expression(builder, *expression.as<ParenthesizedExpression>().value, context);
+    case ExpressionKind::ListComprehension:
+      return lower_comprehension(builder, expression, no_type());
+    case ExpressionKind::ListConcat:
+      return lower_concat(builder, expression, no_type());
+    case ExpressionKind::TextJoin:
+      return lower_text_join(builder, expression, context);
+    case ExpressionKind::List:
+      return lower_list(builder, expression, no_type(), context);
+    case ExpressionKind::OptionalSome:
+      return infer_optional_some(builder, expression, context);
+    case ExpressionKind::OptionalNone:
+      return lower_optional_none(builder, expression, context);
+    case ExpressionKind::Record:
+      return infer_record(builder, expression, context);
+    case ExpressionKind::RecordCopy:
+      return infer_record_copy(builder, expression, context);
+    case ExpressionKind::SymbolIdentifier:
+      return lower_symbol(builder, expression);
+    case ExpressionKind::ValueIdentifier:
+      return infer_value_name(builder, expression, context);
     case ExpressionKind::Text:
-      return {static_value_key(expression), builtin_text_type(), false};
+      return infer_text(builder, expression, context);
     case ExpressionKind::Integer:
       return lower_int_literal(builder, expression);
     case ExpressionKind::Float:
       return lower_float_literal(builder, expression);
     case ExpressionKind::Boolean:
-      return {static_value_key(expression), builtin_boolean_type(), false};
-    case ExpressionKind::ValueIdentifier:
-      return lower_value_name(builder, expression.as<ValueIdentifierExpression>().text,
-                              expression.source_ref, context);
-    case ExpressionKind::SymbolIdentifier:
-      return lower_symbol(builder, expression);
-    case ExpressionKind::OptionalSome: {
-      LoweredValue inner =
-          infer_expression(builder, *expression.as<OptionalSomeExpression>().value, context);
-      return make_optional_some(builder, inner, expression.source_ref);
-    }
-    case ExpressionKind::OptionalNone:
-      return lower_optional_none(builder, expression);
-    case ExpressionKind::TextJoin:
-      return lower_text_join(builder, expression, context);
+      return infer_boolean(builder, expression, context);
+    case ExpressionKind::TextConversion:
+      return infer_text_conversion(builder, expression, context);
     case ExpressionKind::DateConversion:
       return lower_date_conversion(builder, expression, context);
+    case ExpressionKind::FieldAccess:
+      return infer_field_access(builder, expression, context);
     case ExpressionKind::Unary:
-      return lower_not(builder, expression);
+      return lower_not(builder, expression, context);
     case ExpressionKind::Binary:
-      return lower_binary(builder, expression);
-    case ExpressionKind::TextConversion:
-      return lower_text_conversion(builder, *expression.as<TextConversionExpression>().value,
-                                   expression.source_ref);
-    case ExpressionKind::FieldAccess: {
-      const auto& access = expression.as<FieldAccessExpression>();
-      return lower_field_access(builder, *access.target, access.field.text, access.field.source_ref,
-                                expression.source_ref);
-    }
-    case ExpressionKind::Record: {
-      const auto& record = expression.as<RecordExpression>();
-      return lower_record_construction(builder, record.type, record.fields, nullptr,
-                                       expression.source_ref);
-    }
-    case ExpressionKind::RecordCopy: {
-      const auto& copy = expression.as<RecordCopyExpression>();
-      return lower_record_construction(builder, std::string(kCopyTypeName), copy.fields,
-                                       copy.base.get(), expression.source_ref);
-    }
-    case ExpressionKind::List:
-      return lower_list_literal(builder, expression.as<ListExpression>().elements, std::nullopt,
-                                context, expression.source_ref);
-    case ExpressionKind::ListConcat: {
-      const auto& concat = expression.as<ListConcatExpression>();
-      return lower_list_concat(builder, *concat.left, *concat.right, std::nullopt,
-                               expression.source_ref);
-    }
-    case ExpressionKind::ListComprehension: {
-      const auto& comprehension = expression.as<ListComprehensionExpression>();
-      return lower_list_comprehension(builder, *comprehension.element, comprehension.item,
-                                      *comprehension.collection, comprehension.condition.get(),
-                                      std::nullopt, expression.source_ref);
-    }
+      return lower_binary(builder, expression, context);
+    case ExpressionKind::Parenthesized:
+      return infer_parenthesized(builder, expression, context);
   }
   return {};
 }
@@ -371,26 +470,14 @@ LoweredValue lower_by_expectation(FlowGraphBuilder& builder, const Expression& e
                                   const std::optional<std::string>& expected_type,
                                   ValueContext context) {
   switch (expression.kind()) {
-    case ExpressionKind::ListComprehension: {
-      const auto& comprehension = expression.as<ListComprehensionExpression>();
-      return lower_list_comprehension(builder, *comprehension.element, comprehension.item,
-                                      *comprehension.collection, comprehension.condition.get(),
-                                      expected_type, expression.source_ref);
-    }
-    case ExpressionKind::ListConcat: {
-      const auto& concat = expression.as<ListConcatExpression>();
-      return lower_list_concat(builder, *concat.left, *concat.right, expected_type,
-                               expression.source_ref);
-    }
+    case ExpressionKind::ListComprehension:
+      return lower_comprehension(builder, expression, expected_type);
+    case ExpressionKind::ListConcat:
+      return lower_concat(builder, expression, expected_type);
     case ExpressionKind::List:
-      return lower_list_literal(builder, expression.as<ListExpression>().elements, expected_type,
-                                context, expression.source_ref);
-    case ExpressionKind::OptionalSome: {
-      LoweredValue inner =
-          lower_expression_expecting(builder, *expression.as<OptionalSomeExpression>().value,
-                                     strip_type_prefix(expected_type, kOptionalPrefix), context);
-      return make_optional_some(builder, inner, expression.source_ref);
-    }
+      return lower_list(builder, expression, expected_type, context);
+    case ExpressionKind::OptionalSome:
+      return expect_optional_some(builder, expression, expected_type, context);
     case ExpressionKind::Parenthesized:
       return lower_expression_expecting(builder, *expression.as<ParenthesizedExpression>().value,
                                         expected_type, context);

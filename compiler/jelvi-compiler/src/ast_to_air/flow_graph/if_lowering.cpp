@@ -1,5 +1,6 @@
 // `if` statements, the conditions of `if` and `while`, and loop collections.
 
+#include <memory>
 #include <utility>
 
 #include "ast_to_air/flow_graph/block_lowering.h"
@@ -43,9 +44,13 @@ void append_branch_node(FlowGraphBuilder& builder, const std::string& node_id,
   builder.nodes.push_back(std::move(node));
 }
 
-FlowFragment lower_if_statement(FlowGraphBuilder& builder, const IfStatement& statement) {
-  // Taken first, so every node of the branches is numbered after the branch node.
-  std::string node_id = take_node_id(builder);
+namespace {
+
+// Lowers the condition and appends the branch node; the binding, if any, is for the then block
+// (held on the heap: this statement's frame is on the stack once per nesting level).
+std::unique_ptr<ChildBinding> open_if_branch(FlowGraphBuilder& builder,
+                                             const IfStatement& statement,
+                                             const std::string& node_id) {
   std::string condition_ref;
   std::optional<ChildBinding> binding;
   if (const auto* present = std::get_if<PresentCondition>(&statement.condition)) {
@@ -54,17 +59,80 @@ FlowFragment lower_if_statement(FlowGraphBuilder& builder, const IfStatement& st
     condition_ref = lower_condition(builder, std::get<Expression>(statement.condition));
   }
   append_branch_node(builder, node_id, std::move(condition_ref), statement.source_ref);
+  if (!binding) return nullptr;
+  return std::make_unique<ChildBinding>(std::move(*binding));
+}
 
-  FlowFragment then_result = lower_child_block(builder, node_id, AirFlowEdgeRole::True,
-                                               statement.then_body, std::move(binding));
-  FlowFragment else_result = lower_child_block(builder, node_id, AirFlowEdgeRole::False,
-                                               statement.else_body, std::nullopt);
-  FlowFragment fragment;
-  fragment.exits = std::move(then_result.exits);
-  for (OpenExit& exit : else_result.exits) fragment.exits.push_back(std::move(exit));
-  fragment.entry = std::move(node_id);
-  if (then_result.terminator && else_result.terminator) fragment.terminator = Terminator::If;
-  return fragment;
+}  // namespace
+
+FlowFragment lower_branch_chain(FlowGraphBuilder& builder, const BranchChain& chain) {
+  FlowFragment result;
+  bool every_path_ends = true;
+  std::vector<AirFlowEdge> else_edges;  // from each branch node to the next one
+  std::string branch;
+  for (std::size_t index = 0; index < chain.size(); ++index) {
+    // Taken first, so every node of the branches is numbered after the branch node.
+    std::string node_id = take_node_id(builder);
+    if (index == 0) {
+      result.entry = node_id;
+    } else {
+      else_edges.push_back(
+          AirFlowEdge{branch, node_id, AirFlowEdgeRole::False, chain.source_ref(index)});
+    }
+    const std::unique_ptr<ChildBinding> binding = chain.open(builder, index, node_id);
+    FlowFragment then_result = lower_child_block(builder, node_id, AirFlowEdgeRole::True,
+                                                 chain.then_body(index), binding.get());
+    for (OpenExit& exit : then_result.exits) result.exits.push_back(std::move(exit));
+    every_path_ends = every_path_ends && then_result.terminator.has_value();
+    branch = std::move(node_id);
+  }
+  FlowFragment last =
+      lower_child_block(builder, branch, AirFlowEdgeRole::False, chain.last_else(), nullptr);
+  for (OpenExit& exit : last.exits) result.exits.push_back(std::move(exit));
+  every_path_ends = every_path_ends && last.terminator.has_value();
+  // Nested ifs close from the inside out: the innermost else edge comes first.
+  for (auto edge = else_edges.rbegin(); edge != else_edges.rend(); ++edge) {
+    builder.edges.push_back(std::move(*edge));
+  }
+  if (every_path_ends) result.terminator = Terminator::If;
+  return result;
+}
+
+namespace {
+
+// An `if` with its `else if` links: each link is the single statement of the previous else block.
+class IfChain : public BranchChain {
+ public:
+  explicit IfChain(const IfStatement& statement) {
+    const IfStatement* link = &statement;
+    links_.push_back(link);
+    while (link->else_body.size() == 1 && link->else_body.front().is<IfStatement>()) {
+      link = &link->else_body.front().as<IfStatement>();
+      links_.push_back(link);
+    }
+  }
+
+  std::size_t size() const override { return links_.size(); }
+  std::unique_ptr<ChildBinding> open(FlowGraphBuilder& builder, std::size_t index,
+                                     const std::string& node_id) const override {
+    return open_if_branch(builder, *links_[index], node_id);
+  }
+  const std::vector<Statement>& then_body(std::size_t index) const override {
+    return links_[index]->then_body;
+  }
+  const SourceRef& source_ref(std::size_t index) const override {
+    return links_[index]->source_ref;
+  }
+  const std::vector<Statement>& last_else() const override { return links_.back()->else_body; }
+
+ private:
+  std::vector<const IfStatement*> links_;
+};
+
+}  // namespace
+
+FlowFragment lower_if_statement(FlowGraphBuilder& builder, const IfStatement& statement) {
+  return lower_branch_chain(builder, IfChain(statement));
 }
 
 std::string lower_condition(FlowGraphBuilder& builder, const Expression& condition) {

@@ -24,22 +24,18 @@ void lower_approval_branch(FlowGraphBuilder& builder, const std::string& node_id
                            AirFlowEdgeRole role, const std::vector<Statement>& statements,
                            DiagnosticCode code, std::string_view message,
                            const SourceRef& source_ref) {
-  FlowFragment result = lower_child_block(builder, node_id, role, statements, std::nullopt);
+  FlowFragment result = lower_child_block(builder, node_id, role, statements, nullptr);
   if (!result.exits.empty() || !result.terminator)
     report(builder, code, std::string(message), source_ref);
 }
 
 }  // namespace
 
-FlowFragment lower_human_approval(FlowGraphBuilder& builder,
-                                  const HumanApprovalStatement& statement) {
-  std::string node_id = take_node_id(builder);
-  if (owner_is_function(builder)) {
-    report(builder, DiagnosticCode::HumanApprovalInFunction,
-           "human approval is not allowed inside `function`; functions must remain pure",
-           statement.source_ref);
-    return {};
-  }
+namespace {
+
+// Everything of an approval but its branches: arguments, policy, decision binding and the node.
+void append_approval_node(FlowGraphBuilder& builder, const std::string& node_id,
+                          const HumanApprovalStatement& statement) {
   std::optional<std::string> context_ref;
   for (const CallArgument& argument : statement.arguments) {
     if (argument.name == "context") {
@@ -82,7 +78,20 @@ FlowFragment lower_human_approval(FlowGraphBuilder& builder,
   if (context_ref) node.context_refs.push_back(std::move(*context_ref));
   node.result_binding = std::move(result_binding);
   builder.nodes.push_back(std::move(node));
+}
 
+}  // namespace
+
+FlowFragment lower_human_approval(FlowGraphBuilder& builder,
+                                  const HumanApprovalStatement& statement) {
+  std::string node_id = take_node_id(builder);
+  if (owner_is_function(builder)) {
+    report(builder, DiagnosticCode::HumanApprovalInFunction,
+           "human approval is not allowed inside `function`; functions must remain pure",
+           statement.source_ref);
+    return {};
+  }
+  append_approval_node(builder, node_id, statement);
   if (statement.on_expired) {
     lower_approval_branch(builder, node_id, AirFlowEdgeRole::Expired, *statement.on_expired,
                           DiagnosticCode::HumanApprovalExpirationMustTerminate,

@@ -13,16 +13,15 @@ namespace jelvi {
 
 namespace {
 
-// Appends the loop node (its trace point first) and lowers the body under it.
-FlowFragment lower_loop(FlowGraphBuilder& builder, std::string node_id, std::string condition_ref,
-                        std::vector<std::string> arguments, const std::vector<Statement>& body,
-                        const SourceRef& source_ref) {
+// Appends the loop node, its trace point first.
+void append_loop_node(FlowGraphBuilder& builder, const std::string& node_id,
+                      std::string condition_ref, std::vector<std::string> arguments,
+                      const SourceRef& source_ref) {
   std::string trace = add_trace_point(builder, AirTraceAnchorKind::Loop, node_id, source_ref);
   AirFlowNode node = make_flow_node(node_id, AirFlowNodeKind::Loop, std::move(trace), source_ref);
   node.condition_ref = std::move(condition_ref);
   node.arguments = std::move(arguments);
   builder.nodes.push_back(std::move(node));
-  return lower_child_block(builder, node_id, AirFlowEdgeRole::LoopNext, body, std::nullopt);
 }
 
 // Every path that leaves the body returns to the loop node; a plain `next` exit becomes
@@ -51,44 +50,41 @@ Expression case_test(const std::string& hidden_name, const SourceRef& match_sour
       match_case.source_ref);
 }
 
-// Lowers the cases as the chain `if c1 ... else if c2 ... else <last case>` would be lowered, one
-// branch node per case but the last, without building (or recursing through) the nested chain: a
-// match may have as many cases as its enum has members.
-FlowFragment lower_case_chain(FlowGraphBuilder& builder, const MatchStatement& statement,
-                              const std::string& hidden_name) {
-  const std::vector<MatchCase>& cases = statement.cases;
-  if (cases.size() == 1) return lower_block(builder, cases.front().body);
+// The cases as the chain `if c1 ... else if c2 ... else <last case>`: each case but the last tests
+// the hidden name against its member. A match may have as many cases as its enum has members.
+class CaseChain : public BranchChain {
+ public:
+  CaseChain(const MatchStatement& statement, const std::string& hidden_name)
+      : statement_(statement), hidden_name_(hidden_name) {}
 
-  FlowFragment chain;
-  bool every_case_ends = true;
-  std::vector<AirFlowEdge> else_edges;  // branch node i to branch node i + 1
-  std::string previous_branch;
-  for (std::size_t index = 0; index + 1 < cases.size(); ++index) {
-    const MatchCase& match_case = cases[index];
-    std::string node_id = take_node_id(builder);
-    if (index > 0) {
-      else_edges.push_back(
-          AirFlowEdge{previous_branch, node_id, AirFlowEdgeRole::False, match_case.source_ref});
-    }
+  std::size_t size() const override { return statement_.cases.size() - 1; }
+  std::unique_ptr<ChildBinding> open(FlowGraphBuilder& builder, std::size_t index,
+                                     const std::string& node_id) const override {
+    const MatchCase& match_case = statement_.cases[index];
     std::string condition_ref =
-        lower_condition(builder, case_test(hidden_name, statement.source_ref, match_case));
+        lower_condition(builder, case_test(hidden_name_, statement_.source_ref, match_case));
     append_branch_node(builder, node_id, std::move(condition_ref), match_case.source_ref);
+    return nullptr;
+  }
+  const std::vector<Statement>& then_body(std::size_t index) const override {
+    return statement_.cases[index].body;
+  }
+  const SourceRef& source_ref(std::size_t index) const override {
+    return statement_.cases[index].source_ref;
+  }
+  const std::vector<Statement>& last_else() const override { return statement_.cases.back().body; }
 
-    FlowFragment then_result =
-        lower_child_block(builder, node_id, AirFlowEdgeRole::True, match_case.body, std::nullopt);
-    for (OpenExit& exit : then_result.exits) chain.exits.push_back(std::move(exit));
-    every_case_ends = every_case_ends && then_result.terminator.has_value();
-    previous_branch = std::move(node_id);
-  }
-  FlowFragment last = lower_child_block(builder, previous_branch, AirFlowEdgeRole::False,
-                                        cases.back().body, std::nullopt);
-  for (OpenExit& exit : last.exits) chain.exits.push_back(std::move(exit));
-  every_case_ends = every_case_ends && last.terminator.has_value();
-  // A nested chain closes from the inside out: the innermost else edge comes first.
-  for (auto edge = else_edges.rbegin(); edge != else_edges.rend(); ++edge) {
-    builder.edges.push_back(std::move(*edge));
-  }
-  if (every_case_ends) chain.terminator = Terminator::If;
+ private:
+  const MatchStatement& statement_;
+  const std::string& hidden_name_;
+};
+
+// A single case is just its statements.
+FlowFragment lower_cases(FlowGraphBuilder& builder, const MatchStatement& statement,
+                         const std::string& hidden_name) {
+  if (statement.cases.size() == 1) return lower_block(builder, statement.cases.front().body);
+  FlowFragment chain = lower_branch_chain(builder, CaseChain(statement, hidden_name));
+  chain.entry.reset();
   return chain;
 }
 
@@ -147,10 +143,10 @@ FlowFragment lower_for_statement(FlowGraphBuilder& builder, const ForStatement& 
                        DiagnosticCode::DuplicateResultBinding, "loop item")) {
     return {};
   }
-  std::string condition_ref = "loop_has_next:" + collection->value_ref;
-  FlowFragment body = lower_loop(builder, node_id, std::move(condition_ref),
-                                 {std::move(collection->value_ref), "value:" + statement.item},
-                                 statement.body, statement.source_ref);
+  append_loop_node(builder, node_id, "loop_has_next:" + collection->value_ref,
+                   {collection->value_ref, "value:" + statement.item}, statement.source_ref);
+  FlowFragment body =
+      lower_child_block(builder, node_id, AirFlowEdgeRole::LoopNext, statement.body, nullptr);
   builder.scope.restore(mark);
   return close_loop(builder, node_id, body, statement.source_ref);
 }
@@ -161,9 +157,10 @@ FlowFragment lower_while_statement(FlowGraphBuilder& builder, const WhileStateme
            "while condition is a manifestly invariant Boolean literal", statement.source_ref);
   }
   std::string node_id = take_node_id(builder);
-  std::string condition_ref = lower_condition(builder, statement.condition);
-  FlowFragment body = lower_loop(builder, node_id, std::move(condition_ref), {}, statement.body,
-                                 statement.source_ref);
+  append_loop_node(builder, node_id, lower_condition(builder, statement.condition), {},
+                   statement.source_ref);
+  FlowFragment body =
+      lower_child_block(builder, node_id, AirFlowEdgeRole::LoopNext, statement.body, nullptr);
   return close_loop(builder, node_id, body, statement.source_ref);
 }
 
@@ -184,7 +181,7 @@ FlowFragment lower_match_statement(FlowGraphBuilder& builder, const MatchStateme
   FlowFragment bound = lower_bind_statement(builder, hidden_name, *matched.type_ref,
                                             std::move(matched.value_ref), statement.source_ref);
   const std::size_t first_case_node = builder.nodes.size();
-  FlowFragment chain = lower_case_chain(builder, statement, hidden_name);
+  FlowFragment chain = lower_cases(builder, statement, hidden_name);
   if (builder.nodes.size() > first_case_node) {
     link_exits(builder, bound.exits, builder.nodes[first_case_node].id, statement.source_ref);
   }

@@ -3,6 +3,8 @@
 // The lowering of each statement kind. Each takes the builder and the statement and returns the
 // statement's fragment; block lowering links them.
 
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,6 +62,25 @@ FlowFragment lower_parallel_statement(FlowGraphBuilder& builder,
 // --- Conditions and branches
 
 FlowFragment lower_if_statement(FlowGraphBuilder& builder, const IfStatement& statement);
+
+// `if c0 ... else if c1 ... else if ck ... else e`: one branch node per link, each with its then
+// block under `true` and the next link (or, after the last, the else block) under `false`. The
+// links are lowered one after the other, not nested, so that a chain of any length needs no
+// deeper stack; the graph is the one nested lowering of each `else if` would give.
+class BranchChain {
+ public:
+  virtual ~BranchChain() = default;
+  virtual std::size_t size() const = 0;  // at least one link
+  // Lowers link `index`'s condition and appends its branch node; a binding is for its then block.
+  virtual std::unique_ptr<ChildBinding> open(FlowGraphBuilder& builder, std::size_t index,
+                                             const std::string& node_id) const = 0;
+  virtual const std::vector<Statement>& then_body(std::size_t index) const = 0;
+  virtual const SourceRef& source_ref(std::size_t index) const = 0;  // of link `index`
+  virtual const std::vector<Statement>& last_else() const = 0;
+};
+
+// The entry is the first branch node; "if" ends the fragment when every block ends every path.
+FlowFragment lower_branch_chain(FlowGraphBuilder& builder, const BranchChain& chain);
 
 // Appends a branch node testing `condition_ref`, with its trace point.
 void append_branch_node(FlowGraphBuilder& builder, const std::string& node_id,

@@ -27,17 +27,15 @@ INSTANTIATE_TEST_SUITE_P(
             "n1 -> n2 next @L6\n", "",
             "DuplicateLocalBinding: local binding `x` is already visible in this scope @ bind x as "
             "Text = \"a\"\n"},
+        GraphCase{"BoundNameTakesTheDeclaredType", "", "",
+                  "bind total as Float = 1\nbind count as Int = total",
+                  "n1 bind args=[literal:int:1] result=total trace=[t3] @L4\n"
+                  "n2 bind args=[value:total] result=count trace=[t4] @L5\n",
+                  "n1 -> n2 next @L5\n", "",
+                  "IncompatibleExpressionType: bind expects `builtin:Int`, got `builtin:Float` @ "
+                  "total\n"},
         GraphCase{
-            "BoundNameTakesTheDeclaredType", "", "",
-            "bind total as Float = 1\nbind count as Int = total",
-            "n1 bind args=[literal:int:1] result=total trace=[t3] @L4\n"
-            "n2 bind args=[value:total] result=count trace=[t4] @L5\n",
-            "n1 -> n2 next @L5\n", "",
-            "IncompatibleExpressionType: bind expects `builtin:Int`, got `builtin:Float` @ "
-            "total\n"},
-        GraphCase{
-            "BindOfAnUnknownType", "", "",
-            "bind x as List of Missing = []",
+            "BindOfAnUnknownType", "", "", "bind x as List of Missing = []",
             "n1 bind args=[e1] result=x trace=[t3] @L4\n", "",
             "e1 construct_list [] : list:unresolved:type:Missing\n",
             "UnknownTypeReference: unknown Jelvi type reference `Missing` @ List of Missing\n"},
@@ -46,26 +44,25 @@ INSTANTIATE_TEST_SUITE_P(
             "bind x as Int = y\nbind z as Int = y + 1",
             "n1 bind args=[unresolved:value:y] result=x trace=[t3] @L4\n"
             "n2 bind args=[e1] result=z trace=[t4] @L5\n",
-            "n1 -> n2 next @L5\n",
-            "e1 binary_op add [unresolved:value:y, literal:int:1] : -\n",
+            "n1 -> n2 next @L5\n", "e1 binary_op add [unresolved:value:y, literal:int:1] : -\n",
             "InvalidGiveValue: bind value `y` is not available in this graph scope @ y\n"
             "InvalidGiveValue: give value `y` is not explicit in the local graph scope @ y\n"},
-        GraphCase{
-            "GiveWithoutValueWhereAnOutputIsDeclared", "", "gives Int", "give",
-            "n1 give trace=[t3] @L5\n", "", "",
-            "MissingGiveValue: `give` requires an explicit value when the graph declares an "
-            "output @ give\n"},
+        GraphCase{"GiveWithoutValueWhereAnOutputIsDeclared", "", "gives Int", "give",
+                  "n1 give trace=[t3] @L5\n", "", "",
+                  "MissingGiveValue: `give` requires an explicit value when the graph declares an "
+                  "output @ give\n"},
         GraphCase{
             "GiveOfAConstant", kDeclarations, "gives Text", "give LIMIT",
             "n1 give args=[constant:m/LIMIT] trace=[t3] @L9\n", "", "",
             "IncompatibleExpressionType: give expects `builtin:Text`, got `builtin:Int` @ LIMIT\n"},
+        GraphCase{"GiveOfATypeName", kDeclarations, "gives Text", "give Order",
+                  "n1 give args=[unresolved:symbol:Order] trace=[t3] @L9\n", "", "",
+                  "InvalidGiveValue: `Order` is a type, not a value; construct a `record Order` or "
+                  "return "
+                  "a bound value @ Order\n"},
         GraphCase{
-            "GiveOfATypeName", kDeclarations, "gives Text", "give Order",
-            "n1 give args=[unresolved:symbol:Order] trace=[t3] @L9\n", "", "",
-            "InvalidGiveValue: `Order` is a type, not a value; construct a `record Order` or return "
-            "a bound value @ Order\n"},
-        GraphCase{
-            "GiveOfAnotherSymbol", kDeclarations, "", "if true\n    give Notes\nelse\n    give Nope",
+            "GiveOfAnotherSymbol", kDeclarations, "",
+            "if true\n    give Notes\nelse\n    give Nope",
             "n1 branch cond=literal:bool:true trace=[t3] @L8\n"
             "n2 give args=[unresolved:symbol:Notes] trace=[t4] @L9\n"
             "n3 give args=[unresolved:symbol:Nope] trace=[t5] @L11\n",
@@ -98,14 +95,13 @@ TEST_P(Conditions, Lower) { expect_graph(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(
     Cases, Conditions,
     testing::Values(
-        GraphCase{
-            "BareNamesMakeNoRecord", "", "takes ready as Boolean",
-            "if ready\n    stop\nif (ready)\n    stop",
-            "n1 branch cond=value:ready trace=[t3] @L5\n"
-            "n2 stop trace=[t4] @L6\n"
-            "n3 branch cond=value:ready trace=[t5] @L7\n"
-            "n4 stop trace=[t6] @L8\n",
-            "n1 -> n2 true @L6\nn3 -> n4 true @L8\nn1 -> n3 false @L7\n", "", ""},
+        GraphCase{"BareNamesMakeNoRecord", "", "takes ready as Boolean",
+                  "if ready\n    stop\nif (ready)\n    stop",
+                  "n1 branch cond=value:ready trace=[t3] @L5\n"
+                  "n2 stop trace=[t4] @L6\n"
+                  "n3 branch cond=value:ready trace=[t5] @L7\n"
+                  "n4 stop trace=[t6] @L8\n",
+                  "n1 -> n2 true @L6\nn3 -> n4 true @L8\nn1 -> n3 false @L7\n", "", ""},
         GraphCase{
             "UnseenAndMistypedNames", "", "takes count as Int",
             "if missing\n    stop\nif count\n    stop\nif (missing)\n    stop",
@@ -124,16 +120,15 @@ INSTANTIATE_TEST_SUITE_P(
             "count\n"
             "InvalidBranchCondition: condition `missing` is not explicit in the local graph scope "
             "@ missing\n"},
-        GraphCase{
-            "ComputedCondition", "", "takes count as Int",
-            "if count > 1 and not false\n    stop",
-            "n1 branch cond=e3 trace=[t3] @L5\n"
-            "n2 stop trace=[t4] @L6\n",
-            "n1 -> n2 true @L6\n",
-            "e1 binary_op greater_than [value:count, literal:int:1] : builtin:Boolean\n"
-            "e2 unary_op not [literal:bool:false] : builtin:Boolean\n"
-            "e3 binary_op and [e1, e2] : builtin:Boolean\n",
-            ""},
+        GraphCase{"ComputedCondition", "", "takes count as Int",
+                  "if count > 1 and not false\n    stop",
+                  "n1 branch cond=e3 trace=[t3] @L5\n"
+                  "n2 stop trace=[t4] @L6\n",
+                  "n1 -> n2 true @L6\n",
+                  "e1 binary_op greater_than [value:count, literal:int:1] : builtin:Boolean\n"
+                  "e2 unary_op not [literal:bool:false] : builtin:Boolean\n"
+                  "e3 binary_op and [e1, e2] : builtin:Boolean\n",
+                  ""},
         GraphCase{
             "PresentFormOnAnythingButAnOptional", "", "takes name as Text",
             "if present name as value\n    stop\nbind after as Int = 1",
@@ -148,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
             "value\n"},
         GraphCase{
             "PresentBindingIsNotVisibleInElseOrAfter", "", "takes maybe as Optional of Int",
-            "if present maybe as value\n    bind a as Int = value\nelse\n    bind b as Int = value\n"
+            "if present maybe as value\n    bind a as Int = value\nelse\n    bind b as Int = "
+            "value\n"
             "bind c as Int = value",
             "n1 branch cond=e1 trace=[t3] @L5\n"
             "n2 bind args=[e2] result=value trace=[t4] @L5\n"
@@ -161,17 +157,16 @@ INSTANTIATE_TEST_SUITE_P(
             "e2 optional_value [value:maybe] : builtin:Int\n",
             "InvalidGiveValue: bind value `value` is not available in this graph scope @ value\n"
             "InvalidGiveValue: bind value `value` is not available in this graph scope @ value\n"},
-        GraphCase{
-            "PresentBindingOfAVisibleName", "", "takes maybe as Optional of Int",
-            "if present maybe as maybe\n    stop",
-            "n1 branch cond=e1 trace=[t3] @L5\n"
-            "n2 bind args=[e2] trace=[t4] @L5\n"
-            "n3 stop trace=[t5] @L6\n",
-            "n2 -> n3 next @L6\nn1 -> n2 true @L6\n",
-            "e1 optional_present [value:maybe] : builtin:Boolean\n"
-            "e2 optional_value [value:maybe] : builtin:Int\n",
-            "DuplicateLocalBinding: local binding `maybe` is already visible in this scope @ "
-            "maybe\n"},
+        GraphCase{"PresentBindingOfAVisibleName", "", "takes maybe as Optional of Int",
+                  "if present maybe as maybe\n    stop",
+                  "n1 branch cond=e1 trace=[t3] @L5\n"
+                  "n2 bind args=[e2] trace=[t4] @L5\n"
+                  "n3 stop trace=[t5] @L6\n",
+                  "n2 -> n3 next @L6\nn1 -> n2 true @L6\n",
+                  "e1 optional_present [value:maybe] : builtin:Boolean\n"
+                  "e2 optional_value [value:maybe] : builtin:Int\n",
+                  "DuplicateLocalBinding: local binding `maybe` is already visible in this scope @ "
+                  "maybe\n"},
         GraphCase{
             "ElseIfChainNestsOneBranchPerIf", "", "takes a as Boolean, b as Boolean",
             "if a\n    stop\nelse if b\n    stop\nelse\n    stop\nstop",

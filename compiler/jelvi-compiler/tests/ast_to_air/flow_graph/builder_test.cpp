@@ -57,7 +57,8 @@ TEST(FlowGraphBuilder, MakeExpressionSetsOnlyKindOperandsTypeAndSpan) {
                                        std::string("builtin:Text"), span);
   value = make_expression(builder, AirExpressionKind::TextJoin, {}, std::nullopt, span);
   value = make_expression(builder, AirExpressionKind::OptionalNone, {}, std::nullopt, span);
-  EXPECT_EQ(value, (LoweredValue{"expr:expression:graph:skill:shop/refund:3", std::nullopt, false}));
+  EXPECT_EQ(value,
+            (LoweredValue{"expr:expression:graph:skill:shop/refund:3", std::nullopt, false}));
   AirExpression expected;
   expected.id = "expression:graph:skill:shop/refund:1";
   expected.kind = AirExpressionKind::TextJoin;
@@ -87,8 +88,8 @@ TEST(FlowGraphBuilder, BodyWithoutNodesAndWithoutReportsIsAnEmptyGraph) {
   Block block;
   block.source_ref = SourceRef{.source_id = "x.jv", .start_byte = 4, .end_byte = 8};
   FlowGraphBuilder builder = begin_flow_graph(
-      table, FlowGraphContext{.owner_ref = "strategy:m/S", .graph_id = "graph:strategy:m/S",
-                              .body = &block});
+      table, FlowGraphContext{
+                 .owner_ref = "strategy:m/S", .graph_id = "graph:strategy:m/S", .body = &block});
   lower_block(builder, block.statements);
   FinishedFlowGraph finished = finish_flow_graph(std::move(builder));
   EXPECT_EQ(finished.graph.entry_node_id, "missing-entry");
@@ -108,10 +109,11 @@ TEST(FlowGraphBuilder, EveryBodyNumbersFromOne) {
     LoweredBody body = lower_owner(source, owner);
     EXPECT_EQ(nodes_text(body),
               "n1 bind args=[e1] result=" + std::string(owner == "F" ? "a" : "b") +
-                  " trace=[t3] @L" + (owner == "F" ? "5" : "10") + "\n" + "n2 give args=[value:" +
-                  (owner == "F" ? "a" : "b") + "] trace=[t4] @L" + (owner == "F" ? "6" : "11") +
-                  "\n");
-    EXPECT_EQ(body.finished.graph.entry_node_id, "node:graph:function:m/" + std::string(owner) + ":1");
+                  " trace=[t3] @L" + (owner == "F" ? "5" : "10") + "\n" +
+                  "n2 give args=[value:" + (owner == "F" ? "a" : "b") + "] trace=[t4] @L" +
+                  (owner == "F" ? "6" : "11") + "\n");
+    EXPECT_EQ(body.finished.graph.entry_node_id,
+              "node:graph:function:m/" + std::string(owner) + ":1");
   }
 }
 
@@ -119,7 +121,8 @@ TEST(FlowGraphBuilder, FailurePathsAreListedByIdWhenFinished) {
   DeclarationTable table;
   Block block;
   FlowGraphBuilder builder = begin_flow_graph(
-      table, FlowGraphContext{.owner_ref = "skill:m/K", .graph_id = "graph:skill:m/K", .body = &block});
+      table,
+      FlowGraphContext{.owner_ref = "skill:m/K", .graph_id = "graph:skill:m/K", .body = &block});
   builder.failure_paths.push_back(AirFailurePath{.id = "failure:graph:skill:m/K:1"});
   builder.failure_paths.push_back(AirFailurePath{.id = "failure:graph:skill:m/K:2"});
   FinishedFlowGraph finished = finish_flow_graph(std::move(builder));

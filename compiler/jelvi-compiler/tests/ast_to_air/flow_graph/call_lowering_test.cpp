@@ -34,32 +34,29 @@ TEST_P(Calls, Lower) { expect_graph(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(
     Cases, Calls,
     testing::Values(
-        GraphCase{
-            "UnknownAndNotCallableTargetsSpendTheirNumbers", kTargets, "", "Missing\nLIMIT\nstop",
-            "n3 stop trace=[t3] @L44\n", "", "",
-            "UnknownReference: unknown call target `Missing` @ Missing\n"
-            "UnknownReference: `LIMIT` is not callable in Jelvi V1 @ LIMIT\n"},
-        GraphCase{
-            "PlainCallMatchesNoArguments", kTargets, "", "F\nstop",
-            "n1 call_function target=function:m/F trace=[t3] @L42\n"
-            "n2 stop trace=[t4] @L43\n",
-            "n1 -> n2 next @L43\n", "", ""},
-        GraphCase{
-            "IntoAloneAsksForEveryParameter", kTargets, "", "F\n    into r",
-            "n1 call_function target=function:m/F result=r trace=[t3] @L42\n", "", "",
-            "MissingExplicitCallArgument: call to `F` requires explicit argument `a` @ F\n"
-            "MissingExplicitCallArgument: call to `F` requires explicit argument `b` @ F\n"},
-        GraphCase{
-            "ArgumentsFollowTheParameterOrder", kTargets, "",
-            "F\n    with b as \"x\"\n    with a as 1\n    into r\nbind s as Text = r",
-            "n1 call_function target=function:m/F args=[literal:int:1, literal:string:x] "
-            "result=r trace=[t3] @L42\n"
-            "n2 bind args=[value:r] result=s trace=[t4] @L46\n",
-            "n1 -> n2 next @L46\n", "", ""},
+        GraphCase{"UnknownAndNotCallableTargetsSpendTheirNumbers", kTargets, "",
+                  "Missing\nLIMIT\nstop", "n3 stop trace=[t3] @L44\n", "", "",
+                  "UnknownReference: unknown call target `Missing` @ Missing\n"
+                  "UnknownReference: `LIMIT` is not callable in Jelvi V1 @ LIMIT\n"},
+        GraphCase{"PlainCallMatchesNoArguments", kTargets, "", "F\nstop",
+                  "n1 call_function target=function:m/F trace=[t3] @L42\n"
+                  "n2 stop trace=[t4] @L43\n",
+                  "n1 -> n2 next @L43\n", "", ""},
+        GraphCase{"IntoAloneAsksForEveryParameter", kTargets, "", "F\n    into r",
+                  "n1 call_function target=function:m/F result=r trace=[t3] @L42\n", "", "",
+                  "MissingExplicitCallArgument: call to `F` requires explicit argument `a` @ F\n"
+                  "MissingExplicitCallArgument: call to `F` requires explicit argument `b` @ F\n"},
+        GraphCase{"ArgumentsFollowTheParameterOrder", kTargets, "",
+                  "F\n    with b as \"x\"\n    with a as 1\n    into r\nbind s as Text = r",
+                  "n1 call_function target=function:m/F args=[literal:int:1, literal:string:x] "
+                  "result=r trace=[t3] @L42\n"
+                  "n2 bind args=[value:r] result=s trace=[t4] @L46\n",
+                  "n1 -> n2 next @L46\n", "", ""},
         GraphCase{
             "ArgumentValuesAreTypedAgainstTheirParameters", kTargets, "",
             "F\n    with a as 1.5\n    with b as unseen",
-            "n1 call_function target=function:m/F args=[literal:float:1.5, unresolved:value:unseen] "
+            "n1 call_function target=function:m/F args=[literal:float:1.5, "
+            "unresolved:value:unseen] "
             "trace=[t3] @L42\n",
             "", "",
             "IncompatibleExpressionType: call argument expects `builtin:Int`, got `builtin:Float` "
@@ -72,63 +69,59 @@ INSTANTIATE_TEST_SUITE_P(
             "n1 call_tool target=tool:m/Quiet args=[literal:string:u] result=r trace=[t3] @L42\n"
             "n2 bind args=[value:r] result=n trace=[t4] @L45\n",
             "n1 -> n2 next @L45\n", "", ""},
-        GraphCase{
-            "IntoNameAlreadyVisible", kTargets, "takes r as Text",
-            "K\n    with t as r\n    into r",
-            "n1 call_skill target=skill:m/K args=[value:r] trace=[t3] @L43\n", "", "",
-            "DuplicateResultBinding: result binding `r` is already visible in this scope @ into r\n"},
+        GraphCase{"IntoNameAlreadyVisible", kTargets, "takes r as Text",
+                  "K\n    with t as r\n    into r",
+                  "n1 call_skill target=skill:m/K args=[value:r] trace=[t3] @L43\n", "", "",
+                  "DuplicateResultBinding: result binding `r` is already visible in this scope @ "
+                  "into r\n"},
         GraphCase{
             "ToolAccessOutsideTheOwnerScopes", kTargets, "memory Notes write",
             "T\n    with url as \"u\"",
             "n1 call_tool target=tool:m/T args=[literal:string:u] trace=[t3] @L43\n", "", "",
             "OwnerMemoryScopeMissing: `strategy:m/S` cannot access `memory:m/Notes` with `read` "
             "without an explicit memory scope @ T\n"},
-        GraphCase{
-            "ToolAccessesInsideTheOwnerScopes", kTargets, "memory Notes read\nmemory Notes write",
-            "T\n    with url as \"u\"",
-            "n1 call_tool target=tool:m/T args=[literal:string:u] trace=[t3] @L44\n", "", "", ""},
-        GraphCase{
-            "StrategyWithGivesAsksForItsParametersEvenPlain", kTargets, "", "Planned",
-            "n1 call_strategy target=strategy:m/Planned trace=[t3] @L42\n", "", "",
-            "MissingExplicitCallArgument: call to `Planned` requires explicit argument `n` @ "
-            "Planned\n"},
+        GraphCase{"ToolAccessesInsideTheOwnerScopes", kTargets,
+                  "memory Notes read\nmemory Notes write", "T\n    with url as \"u\"",
+                  "n1 call_tool target=tool:m/T args=[literal:string:u] trace=[t3] @L44\n", "", "",
+                  ""},
+        GraphCase{"StrategyWithGivesAsksForItsParametersEvenPlain", kTargets, "", "Planned",
+                  "n1 call_strategy target=strategy:m/Planned trace=[t3] @L42\n", "", "",
+                  "MissingExplicitCallArgument: call to `Planned` requires explicit argument `n` @ "
+                  "Planned\n"},
         GraphCase{
             "StrategyWithoutGivesIsRefused", kTargets, "", "Loose\nstop",
             "n2 stop trace=[t3] @L43\n", "", "",
             "StrategyInterfaceRequired: a called strategy must declare an explicit takes/gives "
             "interface with gives @ Loose\n"},
-        GraphCase{
-            "AgentWithoutInterfaceCanBeCalledPlainly", kTargets, "", "Mute",
-            "n1 call_agent target=agent:m/Mute trace=[t3] @L42\n", "", "", ""},
-        GraphCase{
-            "AgentWithoutInterfaceRefusesInto", kTargets, "", "Mute\n    into r\nstop",
-            "n2 stop trace=[t3] @L44\n", "", "",
-            "EnrichedAgentCallBlocked: calls to an `agent` with `with` or `into` require an "
-            "explicit, resolved `takes` / `gives` interface @ Mute\n"},
-        GraphCase{
-            "AgentEnrichedCheckComesBeforeItsRules", kTargets, "", "Closed\n    into r",
-            "", "", "",
-            "EnrichedAgentCallBlocked: calls to an `agent` with `with` or `into` require an "
-            "explicit, resolved `takes` / `gives` interface @ Closed\n"},
+        GraphCase{"AgentWithoutInterfaceCanBeCalledPlainly", kTargets, "", "Mute",
+                  "n1 call_agent target=agent:m/Mute trace=[t3] @L42\n", "", "", ""},
+        GraphCase{"AgentWithoutInterfaceRefusesInto", kTargets, "", "Mute\n    into r\nstop",
+                  "n2 stop trace=[t3] @L44\n", "", "",
+                  "EnrichedAgentCallBlocked: calls to an `agent` with `with` or `into` require an "
+                  "explicit, resolved `takes` / `gives` interface @ Mute\n"},
+        GraphCase{"AgentEnrichedCheckComesBeforeItsRules", kTargets, "", "Closed\n    into r", "",
+                  "", "",
+                  "EnrichedAgentCallBlocked: calls to an `agent` with `with` or `into` require an "
+                  "explicit, resolved `takes` / `gives` interface @ Closed\n"},
         GraphCase{
             "AgentWhoseRulesDoNotNameTheOwner", kTargets, "", "Closed\nstop",
             "n2 stop trace=[t3] @L43\n", "", "",
             "AgentCallerNotAllowed: `strategy:m/S` cannot call agent `agent:m/Closed` without a "
             "matching `callable_by` rule @ Closed\n"},
-        GraphCase{
-            "AgentWithInterfaceAsksForItsParameters", kTargets, "", "Helper\n    into answer",
-            "n1 call_agent target=agent:m/Helper result=answer trace=[t3] @L42\n", "", "",
-            "MissingExplicitCallArgument: call to `Helper` requires explicit argument `q` @ "
-            "Helper\n"}),
+        GraphCase{"AgentWithInterfaceAsksForItsParameters", kTargets, "", "Helper\n    into answer",
+                  "n1 call_agent target=agent:m/Helper result=answer trace=[t3] @L42\n", "", "",
+                  "MissingExplicitCallArgument: call to `Helper` requires explicit argument `q` @ "
+                  "Helper\n"}),
     graph_case_name);
 
 TEST(Calls, FirstCallNodeIdIsSetOnceOnTheBuilder) {
   DeclarationTable table;
-  table.symbols["Run"] = DeclarationEntry{"function:m/Run", {}, std::string("builtin:Int"), false,
-                                          true, DeclarationKind::Function};
+  table.symbols["Run"] = DeclarationEntry{
+      "function:m/Run", {}, std::string("builtin:Int"), false, true, DeclarationKind::Function};
   Block block;
   FlowGraphBuilder builder = begin_flow_graph(
-      table, FlowGraphContext{.owner_ref = "skill:m/K", .graph_id = "graph:skill:m/K", .body = &block});
+      table,
+      FlowGraphContext{.owner_ref = "skill:m/K", .graph_id = "graph:skill:m/K", .body = &block});
   const std::optional<SpannedText> no_into;
   std::vector<CallArgument> no_arguments;
   const std::string missing = "Missing";
@@ -146,15 +139,15 @@ TEST(Calls, FirstCallNodeIdIsSetOnceOnTheBuilder) {
 class HandBuiltCall {
  protected:
   HandBuiltCall() {
-    table.symbols["F"] = DeclarationEntry{"function:m/F",
-                                          {{"a", std::string("builtin:Int")},
-                                           {"b", std::string("builtin:Text")}},
-                                          std::string("builtin:Text"),
-                                          false,
-                                          true,
-                                          DeclarationKind::Function};
-    table.symbols["Remote"] = DeclarationEntry{"function:lib/Remote", {}, std::nullopt, true,
-                                               false, DeclarationKind::Function};
+    table.symbols["F"] =
+        DeclarationEntry{"function:m/F",
+                         {{"a", std::string("builtin:Int")}, {"b", std::string("builtin:Text")}},
+                         std::string("builtin:Text"),
+                         false,
+                         true,
+                         DeclarationKind::Function};
+    table.symbols["Remote"] = DeclarationEntry{
+        "function:lib/Remote", {}, std::nullopt, true, false, DeclarationKind::Function};
   }
 
   static SourceRef span_at(std::size_t byte) {
@@ -170,9 +163,9 @@ class HandBuiltCall {
   }
   FlowFragment lower(const std::string& target) {
     call.target = target;
-    builder = begin_flow_graph(table, FlowGraphContext{.owner_ref = "skill:m/K",
-                                                       .graph_id = "graph:skill:m/K",
-                                                       .body = &block});
+    builder = begin_flow_graph(
+        table,
+        FlowGraphContext{.owner_ref = "skill:m/K", .graph_id = "graph:skill:m/K", .body = &block});
     return lower_call_statement(builder, call);
   }
 
@@ -192,11 +185,10 @@ TEST_F(RepeatedArguments, LastValueOfAParameterWins) {
   EXPECT_EQ(builder.nodes.at(0).arguments,
             (std::vector<std::string>{"literal:int:3", "literal:int:2"}));
   EXPECT_EQ(builder.diagnostics,
-            (std::vector<Diagnostic>{
-                {"call argument `a` is provided more than once", span_at(3),
-                 DiagnosticCode::DuplicateCallArgument},
-                {"call argument expects `builtin:Text`, got `builtin:Int`", span_at(2),
-                 DiagnosticCode::IncompatibleExpressionType}}));
+            (std::vector<Diagnostic>{{"call argument `a` is provided more than once", span_at(3),
+                                      DiagnosticCode::DuplicateCallArgument},
+                                     {"call argument expects `builtin:Text`, got `builtin:Int`",
+                                      span_at(2), DiagnosticCode::IncompatibleExpressionType}}));
 }
 
 TEST_F(RepeatedArguments, UnknownNamesAreNeverDuplicatesAndNeverLowered) {
@@ -251,13 +243,12 @@ constexpr std::string_view kEach = "    each x in items\n    max_concurrency 2\n
 INSTANTIATE_TEST_SUITE_P(
     Cases, Parallel,
     testing::Values(
-        GraphCase{
-            "UndeclaredTargetNeedsAnInterface", kTargets, "takes items as List of Text",
-            "parallel Missing\n    each x in items\n    max_concurrency 1\n    max_items 1\n"
-            "    into rs\nstop",
-            "n1 stop trace=[t3] @L48\n", "", "",
-            "StrategyInterfaceRequired: parallel requires a callable with an explicit gives "
-            "interface @ parallel Missing\n"},
+        GraphCase{"UndeclaredTargetNeedsAnInterface", kTargets, "takes items as List of Text",
+                  "parallel Missing\n    each x in items\n    max_concurrency 1\n    max_items 1\n"
+                  "    into rs\nstop",
+                  "n1 stop trace=[t3] @L48\n", "", "",
+                  "StrategyInterfaceRequired: parallel requires a callable with an explicit gives "
+                  "interface @ parallel Missing\n"},
         GraphCase{
             "SkillOverTexts", kTargets, "takes items as List of Text",
             "parallel K\n    each x in items\n    max_concurrency 2\n    max_items 10\n"
@@ -275,7 +266,8 @@ INSTANTIATE_TEST_SUITE_P(
             "max_concurrency=2 max_items=10 trace=[t3] @L43\n",
             "", "",
             "MissingExplicitCallArgument: call to `F` requires explicit argument `a` @ parallel F\n"
-            "MissingExplicitCallArgument: call to `F` requires explicit argument `b` @ parallel F\n"},
+            "MissingExplicitCallArgument: call to `F` requires explicit argument `b` @ parallel "
+            "F\n"},
         GraphCase{
             "AgentWithoutArgumentsIsAskedTwice", kTargets, "takes items as List of Text",
             "parallel Helper\n    each x in items\n    max_concurrency 2\n    max_items 10\n"
@@ -287,12 +279,11 @@ INSTANTIATE_TEST_SUITE_P(
             "parallel Helper\n"
             "MissingExplicitCallArgument: call to `Helper` requires explicit argument `q` @ "
             "parallel Helper\n"},
-        GraphCase{
-            "ConstantTargetIsRefusedByTheCall", kTargets, "takes items as List of Text",
-            "parallel LIMIT\n    each x in items\n    max_concurrency 2\n    max_items 10\n"
-            "    into rs\nbind all as List of Int = rs",
-            "n2 bind args=[value:rs] result=all trace=[t3] @L48\n", "", "",
-            "UnknownReference: `LIMIT` is not callable in Jelvi V1 @ parallel LIMIT\n"},
+        GraphCase{"ConstantTargetIsRefusedByTheCall", kTargets, "takes items as List of Text",
+                  "parallel LIMIT\n    each x in items\n    max_concurrency 2\n    max_items 10\n"
+                  "    into rs\nbind all as List of Int = rs",
+                  "n2 bind args=[value:rs] result=all trace=[t3] @L48\n", "", "",
+                  "UnknownReference: `LIMIT` is not callable in Jelvi V1 @ parallel LIMIT\n"},
         GraphCase{
             "ItemAlreadyVisible", kTargets, "takes items as List of Text, x as Text",
             "parallel K\n    each x in items\n    max_concurrency 2\n    max_items 10\n"
@@ -312,15 +303,14 @@ INSTANTIATE_TEST_SUITE_P(
     graph_case_name);
 
 TEST(Parallel, RefusedCallStillDeclaresItsResults) {
-  const std::string declarations =
-      std::string(kTargets) +
-      "agent Guarded\n    gives Text\n    responsibility \"guards\"\n"
-      "    callable_by strategy Planned\n";
-  LoweredBody body = lower_owner(
-      strategy_module(declarations, "takes items as List of Text",
-                      "parallel Guarded\n    each x in items\n    max_concurrency 2\n"
-                      "    max_items 10\n    into rs\nbind again as List of Text = rs"),
-      "S");
+  const std::string declarations = std::string(kTargets) +
+                                   "agent Guarded\n    gives Text\n    responsibility \"guards\"\n"
+                                   "    callable_by strategy Planned\n";
+  LoweredBody body =
+      lower_owner(strategy_module(declarations, "takes items as List of Text",
+                                  "parallel Guarded\n    each x in items\n    max_concurrency 2\n"
+                                  "    max_items 10\n    into rs\nbind again as List of Text = rs"),
+                  "S");
   EXPECT_EQ(nodes_text(body), "n2 bind args=[value:rs] result=again trace=[t3] @L52\n");
   EXPECT_EQ(diagnostics_text(body),
             "AgentCallerNotAllowed: `strategy:m/S` cannot call agent `agent:m/Guarded` without a "

@@ -133,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "`123456789012345678901234567890123456789012345678901234567890` is outside "
                        "the supported V1 domain [-9007199254740991, 9007199254740991] @ "
                        "123456789012345678901234567890123456789012345678901234567890\n"},
-        ExpressionCase{"ZeroWithLeadingZerosIsAStaticZero", kDeclarations, kValues, "give x / 0.000", "e1",
+        ExpressionCase{"ZeroWithLeadingZerosIsAStaticZero", kDeclarations, kValues,
+                       "give x / 0.000", "e1",
                        "e1 binary_op divide [value:x, literal:float:0.000] : builtin:Float\n",
                        "StaticExpressionDivisionByZero: division by zero is statically detectable "
                        "@ x / 0.000\n"},
@@ -143,8 +144,7 @@ INSTANTIATE_TEST_SUITE_P(
                        ""},
         ExpressionCase{"ConstantSymbol", kDeclarations, "", "give LIMIT + 1", "e1",
                        "e1 binary_op add [constant:m/LIMIT, literal:int:1] : builtin:Int\n", ""},
-        ExpressionCase{"TypeSymbolIsNoValue", kDeclarations, "", "give (Order)", "symbol:Order",
-                       "",
+        ExpressionCase{"TypeSymbolIsNoValue", kDeclarations, "", "give (Order)", "symbol:Order", "",
                        "UnsupportedExpression: symbol `Order` is not a value expression in "
                        "`EXPR-1` @ Order\n"},
         ExpressionCase{"SomeOfAnUnseenName", "", "", "give some(x)", "e1",
@@ -177,8 +177,9 @@ INSTANTIATE_TEST_SUITE_P(
                        "`list:builtin:Int` @ l1\n"},
         ExpressionCase{"JoinOfTexts", kDeclarations, kValues, "give join(items, \", \")", "e1",
                        "e1 text_join [value:items, literal:string:, ] : builtin:Text\n", ""},
-        ExpressionCase{"JoinOfOtherValues", kDeclarations, kValues, "show\n    with message as join(l1, 1)",
-                       "e1", "e1 text_join [value:l1, literal:int:1] : builtin:Text\n",
+        ExpressionCase{"JoinOfOtherValues", kDeclarations, kValues,
+                       "show\n    with message as join(l1, 1)", "e1",
+                       "e1 text_join [value:l1, literal:int:1] : builtin:Text\n",
                        "IncompatibleExpressionType: user interaction expects `list:builtin:Text`, "
                        "got `list:builtin:Int` @ l1\n"
                        "IncompatibleExpressionType: user interaction expects `builtin:Text`, got "
@@ -194,7 +195,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "date @ date(\"2023-02-29\")\n"
                        "InvalidExpressionOperandType: date(...) requires a valid YYYY-MM-DD civil "
                        "date @ date(\"0000-01-01\")\n"},
-        ExpressionCase{"DateOfANameOrANumber", kDeclarations, kValues, "give date(t) == date(1)", "e3",
+        ExpressionCase{"DateOfANameOrANumber", kDeclarations, kValues, "give date(t) == date(1)",
+                       "e3",
                        "e1 date_conversion [value:t] : builtin:Date\n"
                        "e2 date_conversion [literal:int:1] : builtin:Date\n"
                        "e3 binary_op equal [e1, e2] : builtin:Boolean\n",

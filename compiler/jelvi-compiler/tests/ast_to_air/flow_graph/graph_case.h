@@ -65,9 +65,9 @@ inline std::string expression_case_name(const testing::TestParamInfo<ExpressionC
 }
 
 inline void expect_expression(const ExpressionCase& expression_case) {
-  LoweredBody body = lower_owner(strategy_module(expression_case.declarations,
-                                                 expression_case.heading, expression_case.body),
-                                 "S");
+  LoweredBody body = lower_owner(
+      strategy_module(expression_case.declarations, expression_case.heading, expression_case.body),
+      "S");
   const auto& nodes = body.finished.graph.nodes;
   std::string value;
   if (!nodes.empty()) {

@@ -24,12 +24,11 @@ INSTANTIATE_TEST_SUITE_P(
             "n2 bind args=[e1] result=verdict trace=[t4] @L9\n",
             "n1 -> n2 next @L9\n",
             "e1 field_access field=decision [value:decision] : builtin:Text\n", ""},
-        GraphCase{
-            "ReviewWithoutPolicy", "", "takes x as Text",
-            "human.review\n    with context as x\n    into decision",
-            "n1 human_approval approval=approval:graph:strategy:m/S:n1 mode=agent_review "
-            "context=[value:x] result=decision trace=[t3] @L5\n",
-            "", "", ""},
+        GraphCase{"ReviewWithoutPolicy", "", "takes x as Text",
+                  "human.review\n    with context as x\n    into decision",
+                  "n1 human_approval approval=approval:graph:strategy:m/S:n1 mode=agent_review "
+                  "context=[value:x] result=decision trace=[t3] @L5\n",
+                  "", "", ""},
         GraphCase{
             "EveryMistakeIsReportedInStepOrder", "", "takes decision as Text",
             "human.approve\n    with reason as \"r\"\n    with timeout_ms as 0\n"
@@ -109,12 +108,11 @@ TEST_P(UserInteraction, Lower) { expect_graph(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(
     Cases, UserInteraction,
     testing::Values(
-        GraphCase{
-            "ShowAMessage", "", "", "show\n    with message as \"hi\"\nstop",
-            "n1 user_interaction interaction=interaction:graph:strategy:m/S:n1 imode=show "
-            "args=[literal:string:hi] trace=[t3] @L4\n"
-            "n2 stop trace=[t4] @L6\n",
-            "n1 -> n2 next @L6\n", "", ""},
+        GraphCase{"ShowAMessage", "", "", "show\n    with message as \"hi\"\nstop",
+                  "n1 user_interaction interaction=interaction:graph:strategy:m/S:n1 imode=show "
+                  "args=[literal:string:hi] trace=[t3] @L4\n"
+                  "n2 stop trace=[t4] @L6\n",
+                  "n1 -> n2 next @L6\n", "", ""},
         GraphCase{
             "AskBindsATextAnswer", "", "",
             "ask\n    with prompt as \"name?\"\n    into answer\nbind answer as Text = answer",

@@ -26,22 +26,20 @@ INSTANTIATE_TEST_SUITE_P(
             "n1 -> n2 loop_next @L5\nn2 -> n1 loop_next @L4\nn1 -> n3 loop_exit @L6\n", "",
             "InvariantLoopCondition: while condition is a manifestly invariant Boolean literal @ "
             "while true\n"},
-        GraphCase{
-            "ParenthesisedLiteralIsNoInvariantCondition", "", "",
-            "while (true)\n    stop",
-            "n1 loop cond=literal:bool:true trace=[t3] @L4\n"
-            "n2 stop trace=[t4] @L5\n",
-            "n1 -> n2 loop_next @L5\n", "", ""},
-        GraphCase{
-            "WhileOnAComputedCondition", "", "takes count as Int",
-            "while count < 3\n    stop",
-            "n1 loop cond=e1 trace=[t3] @L5\n"
-            "n2 stop trace=[t4] @L6\n",
-            "n1 -> n2 loop_next @L6\n",
-            "e1 binary_op less_than [value:count, literal:int:3] : builtin:Boolean\n", ""},
+        GraphCase{"ParenthesisedLiteralIsNoInvariantCondition", "", "", "while (true)\n    stop",
+                  "n1 loop cond=literal:bool:true trace=[t3] @L4\n"
+                  "n2 stop trace=[t4] @L5\n",
+                  "n1 -> n2 loop_next @L5\n", "", ""},
+        GraphCase{"WhileOnAComputedCondition", "", "takes count as Int",
+                  "while count < 3\n    stop",
+                  "n1 loop cond=e1 trace=[t3] @L5\n"
+                  "n2 stop trace=[t4] @L6\n",
+                  "n1 -> n2 loop_next @L6\n",
+                  "e1 binary_op less_than [value:count, literal:int:3] : builtin:Boolean\n", ""},
         GraphCase{
             "ForBodyEndingInIfWithoutElseReturnsBothWays", "", "takes items as List of Text",
-            "for item in items\n    if true\n        bind a as Text = item\nbind item as Text = \"x\"",
+            "for item in items\n    if true\n        bind a as Text = item\nbind item as Text = "
+            "\"x\"",
             "n1 loop args=[value:items, value:item] cond=loop_has_next:value:items trace=[t3] @L5\n"
             "n2 branch cond=literal:bool:true trace=[t4] @L6\n"
             "n3 bind args=[value:item] result=a trace=[t5] @L7\n"
@@ -56,33 +54,29 @@ INSTANTIATE_TEST_SUITE_P(
             "n2 stop trace=[t4] @L6\n"
             "n3 stop trace=[t5] @L7\n",
             "n1 -> n2 loop_next @L6\nn1 -> n3 loop_exit @L7\n", "", ""},
-        GraphCase{
-            "ForOverAComputedList", "", "takes items as List of Int",
-            "for item in [n * 2 for n in items]\n    stop",
-            "n1 loop args=[e2, value:item] cond=loop_has_next:e2 trace=[t3] @L5\n"
-            "n2 stop trace=[t4] @L6\n",
-            "n1 -> n2 loop_next @L6\n",
-            "e1 binary_op multiply [value:n, literal:int:2] : builtin:Int\n"
-            "e2 list_comprehension value=value:n [value:items, e1] : list:builtin:Int\n",
-            ""},
+        GraphCase{"ForOverAComputedList", "", "takes items as List of Int",
+                  "for item in [n * 2 for n in items]\n    stop",
+                  "n1 loop args=[e2, value:item] cond=loop_has_next:e2 trace=[t3] @L5\n"
+                  "n2 stop trace=[t4] @L6\n",
+                  "n1 -> n2 loop_next @L6\n",
+                  "e1 binary_op multiply [value:n, literal:int:2] : builtin:Int\n"
+                  "e2 list_comprehension value=value:n [value:items, e1] : list:builtin:Int\n",
+                  ""},
         GraphCase{
             "ForOverTextMakesNothingAndSpendsItsNumber", "", "takes name as Text",
-            "for item in name\n    Missing\nstop",
-            "n2 stop trace=[t3] @L7\n", "", "",
+            "for item in name\n    Missing\nstop", "n2 stop trace=[t3] @L7\n", "", "",
             "InvalidLoopCollection: for loop collection must be a List value in `EXPR-1` @ name\n"},
         GraphCase{
             "ForItemAlreadyVisible", "", "takes items as List of Text, item as Text",
-            "for item in items\n    Missing\nstop",
-            "n2 stop trace=[t3] @L7\n", "", "",
+            "for item in items\n    Missing\nstop", "n2 stop trace=[t3] @L7\n", "", "",
             "DuplicateResultBinding: loop item `item` is already visible in this scope @ for item "
             "in items\n"},
         GraphCase{
-            "ForOverAnUnseenName", "", "",
-            "for item in items\n    stop",
-            "", "", "",
+            "ForOverAnUnseenName", "", "", "for item in items\n    stop", "", "", "",
             "InvalidLoopCollection: loop collection `items` is not explicit in the local graph "
             "scope @ items\n"
-            "InvalidLoopCollection: for loop collection must be a List value in `EXPR-1` @ items\n"}),
+            "InvalidLoopCollection: for loop collection must be a List value in `EXPR-1` @ "
+            "items\n"}),
     graph_case_name);
 
 class Match : public testing::TestWithParam<GraphCase> {};
@@ -125,34 +119,31 @@ INSTANTIATE_TEST_SUITE_P(
             "e2 binary_op equal [value:match:temporary:0, e1] : builtin:Boolean\n",
             "UnreachableStatement: statement is unreachable because a previous `match` terminates "
             "this execution path @ stop\n"},
+        GraphCase{"OneCaseIsJustItsStatements", "enum One\n    only\n", "takes one as One",
+                  "match one\n    case One.only\n        stop",
+                  "n1 bind args=[value:one] result=match:temporary:0 trace=[t3] @L7\n"
+                  "n2 stop trace=[t4] @L9\n",
+                  "n1 -> n2 next @L7\n", "", ""},
+        GraphCase{"HiddenNameCountsNodesNotNumbers", "enum One\n    only\n", "takes one as One",
+                  "Missing\nmatch one\n    case One.only\n        bind a as Int = 1",
+                  "n2 bind args=[value:one] result=match:temporary:0 trace=[t3] @L8\n"
+                  "n3 bind args=[literal:int:1] result=a trace=[t4] @L10\n",
+                  "n2 -> n3 next @L8\n", "",
+                  "UnknownReference: unknown call target `Missing` @ Missing\n"},
+        GraphCase{"NamesOfACaseVanishAfterTheMatch", "enum One\n    only\n", "takes one as One",
+                  "match one\n    case One.only\n        bind a as Int = 1\nbind b as Int = a",
+                  "n1 bind args=[value:one] result=match:temporary:0 trace=[t3] @L7\n"
+                  "n2 bind args=[literal:int:1] result=a trace=[t4] @L9\n"
+                  "n3 bind args=[unresolved:value:a] result=b trace=[t5] @L10\n",
+                  "n1 -> n2 next @L7\nn2 -> n3 next @L10\n", "",
+                  "InvalidGiveValue: bind value `a` is not available in this graph scope @ a\n"},
+        GraphCase{"MissingCasesAreListedSorted", kColor, "takes color as Color",
+                  "match color\n    case Color.red\n        stop", "", "", "",
+                  "NonExhaustiveMatch: match is missing cases: blue, green @ match color\n"},
         GraphCase{
-            "OneCaseIsJustItsStatements", "enum One\n    only\n", "takes one as One",
-            "match one\n    case One.only\n        stop",
-            "n1 bind args=[value:one] result=match:temporary:0 trace=[t3] @L7\n"
-            "n2 stop trace=[t4] @L9\n",
-            "n1 -> n2 next @L7\n", "", ""},
-        GraphCase{
-            "HiddenNameCountsNodesNotNumbers", "enum One\n    only\n", "takes one as One",
-            "Missing\nmatch one\n    case One.only\n        bind a as Int = 1",
-            "n2 bind args=[value:one] result=match:temporary:0 trace=[t3] @L8\n"
-            "n3 bind args=[literal:int:1] result=a trace=[t4] @L10\n",
-            "n2 -> n3 next @L8\n", "",
-            "UnknownReference: unknown call target `Missing` @ Missing\n"},
-        GraphCase{
-            "NamesOfACaseVanishAfterTheMatch", "enum One\n    only\n", "takes one as One",
-            "match one\n    case One.only\n        bind a as Int = 1\nbind b as Int = a",
-            "n1 bind args=[value:one] result=match:temporary:0 trace=[t3] @L7\n"
-            "n2 bind args=[literal:int:1] result=a trace=[t4] @L9\n"
-            "n3 bind args=[unresolved:value:a] result=b trace=[t5] @L10\n",
-            "n1 -> n2 next @L7\nn2 -> n3 next @L10\n", "",
-            "InvalidGiveValue: bind value `a` is not available in this graph scope @ a\n"},
-        GraphCase{
-            "MissingCasesAreListedSorted", kColor, "takes color as Color",
-            "match color\n    case Color.red\n        stop",
-            "", "", "", "NonExhaustiveMatch: match is missing cases: blue, green @ match color\n"},
-        GraphCase{
-            "CaseOfAnotherEnum", std::string_view("enum Color\n    red\n    green\n    blue\n"
-                                                  "enum Size\n    red\n"),
+            "CaseOfAnotherEnum",
+            std::string_view("enum Color\n    red\n    green\n    blue\n"
+                             "enum Size\n    red\n"),
             "takes color as Color",
             "match color\n    case Size.red\n        stop\n    case Color.green\n        stop\n"
             "    case Color.blue\n        stop",
@@ -174,17 +165,14 @@ INSTANTIATE_TEST_SUITE_P(
             "    case Color.green\n        stop\n    case Color.blue\n        stop\nstop",
             "n1 stop trace=[t3] @L18\n", "", "",
             "DuplicateMatchCase: duplicate case Color.red @ case Color.red\n"},
-        GraphCase{
-            "MatchOnTextNeedsAnEnum", "", "takes name as Text",
-            "match name\n    case Color.red\n        stop\nstop",
-            "n1 stop trace=[t3] @L8\n", "", "",
-            "MatchRequiresEnum: match requires a nominal enum value @ match name\n"},
-        GraphCase{
-            "MatchedValueRecordsStayWithoutANode", "", "takes name as Text",
-            "match text(name)\n    case Color.red\n        stop\nstop",
-            "n1 stop trace=[t3] @L8\n", "",
-            "e1 text_conversion [value:name] : builtin:Text\n",
-            "MatchRequiresEnum: match requires a nominal enum value @ match text(name)\n"}),
+        GraphCase{"MatchOnTextNeedsAnEnum", "", "takes name as Text",
+                  "match name\n    case Color.red\n        stop\nstop", "n1 stop trace=[t3] @L8\n",
+                  "", "", "MatchRequiresEnum: match requires a nominal enum value @ match name\n"},
+        GraphCase{"MatchedValueRecordsStayWithoutANode", "", "takes name as Text",
+                  "match text(name)\n    case Color.red\n        stop\nstop",
+                  "n1 stop trace=[t3] @L8\n", "",
+                  "e1 text_conversion [value:name] : builtin:Text\n",
+                  "MatchRequiresEnum: match requires a nominal enum value @ match text(name)\n"}),
     graph_case_name);
 
 }  // namespace

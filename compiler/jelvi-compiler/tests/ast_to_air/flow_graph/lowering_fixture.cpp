@@ -32,19 +32,19 @@ std::optional<Owner> find_owner(const SourceFileAst& tree, std::string_view name
         const auto& function = declaration.as<DeclarationKind::Function>();
         if (!function.body) return std::nullopt;
         return Owner{DeclarationKind::Function, &function.parameters, &function.output, nullptr,
-                     &*function.body, function.source_ref};
+                     &*function.body,           function.source_ref};
       }
       case DeclarationKind::Skill: {
         const auto& skill = declaration.as<DeclarationKind::Skill>();
         if (!skill.body) return std::nullopt;
         return Owner{DeclarationKind::Skill, &skill.parameters, &skill.output,
-                     &skill.memory_scopes, &*skill.body, skill.source_ref};
+                     &skill.memory_scopes,   &*skill.body,      skill.source_ref};
       }
       case DeclarationKind::Strategy: {
         const auto& strategy = declaration.as<DeclarationKind::Strategy>();
         if (!strategy.body) return std::nullopt;
         return Owner{DeclarationKind::Strategy, &strategy.parameters, &strategy.output,
-                     &strategy.memory_scopes, &*strategy.body, strategy.source_ref};
+                     &strategy.memory_scopes,   &*strategy.body,      strategy.source_ref};
       }
       default:
         return std::nullopt;
@@ -55,7 +55,8 @@ std::optional<Owner> find_owner(const SourceFileAst& tree, std::string_view name
 
 void append_parse_diagnostics(const ParseOutcome& outcome, std::vector<Diagnostic>& diagnostics) {
   for (const ParseDiagnostic& diagnostic : outcome.diagnostics) {
-    diagnostics.push_back(Diagnostic{diagnostic.message, diagnostic.source_ref, DiagnosticCode::AstError});
+    diagnostics.push_back(
+        Diagnostic{diagnostic.message, diagnostic.source_ref, DiagnosticCode::AstError});
   }
 }
 
@@ -113,20 +114,32 @@ std::string strategy_module(std::string_view declarations, std::string_view head
   return source;
 }
 
+ParsedModules parse_modules(const std::string& source,
+                            const std::vector<std::string>& other_modules) {
+  ParsedModules parsed{source, {}};
+  parsed.outcomes.push_back(parse_source("m.jv", source));
+  for (std::size_t index = 0; index < other_modules.size(); ++index) {
+    parsed.outcomes.push_back(
+        parse_source("other" + std::to_string(index) + ".jv", other_modules[index]));
+  }
+  return parsed;
+}
+
 LoweredBody lower_owner(const std::string& source, std::string_view owner,
                         const std::vector<std::string>& other_modules) {
+  return lower_parsed(parse_modules(source, other_modules), owner);
+}
+
+LoweredBody lower_parsed(const ParsedModules& parsed, std::string_view owner) {
   LoweredBody lowered;
-  lowered.source = source;
-  std::vector<ParseOutcome> outcomes;
-  outcomes.push_back(parse_source("m.jv", source));
-  for (std::size_t index = 0; index < other_modules.size(); ++index) {
-    outcomes.push_back(parse_source("other" + std::to_string(index) + ".jv", other_modules[index]));
-  }
+  lowered.source = parsed.source;
+  const std::vector<ParseOutcome>& outcomes = parsed.outcomes;
   for (const ParseOutcome& outcome : outcomes) {
     append_parse_diagnostics(outcome, lowered.setup_diagnostics);
   }
   if (!lowered.setup_diagnostics.empty()) {
-    ADD_FAILURE() << "the test source does not parse: " << lowered.setup_diagnostics.front().message;
+    ADD_FAILURE() << "the test source does not parse: "
+                  << lowered.setup_diagnostics.front().message;
     return lowered;
   }
   std::vector<DeclarationTable> first_tables;
@@ -157,12 +170,12 @@ LoweredBody lower_owner(const std::string& source, std::string_view owner,
 
   std::string owner_key = definition_key(kind_word, tree.module.name, owner);
   lowered.graph_id = "graph:" + owner_key;
-  FlowGraphBuilder builder = begin_flow_graph(
-      table, FlowGraphContext{.memory_scopes = &memory_scopes,
-                              .owner_ref = owner_key,
-                              .graph_id = lowered.graph_id,
-                              .body = found->body,
-                              .signature = signature ? &*signature : nullptr});
+  FlowGraphBuilder builder =
+      begin_flow_graph(table, FlowGraphContext{.memory_scopes = &memory_scopes,
+                                               .owner_ref = owner_key,
+                                               .graph_id = lowered.graph_id,
+                                               .body = found->body,
+                                               .signature = signature ? &*signature : nullptr});
   lower_block(builder, found->body->statements);
   lowered.finished = finish_flow_graph(std::move(builder));
   return lowered;
@@ -194,7 +207,8 @@ std::string nodes_text(const LoweredBody& body) {
     }
     if (!node.context_refs.empty()) text += " context=[" + join(node.context_refs) + "]";
     if (node.interaction_ref) text += " interaction=" + *node.interaction_ref;
-    if (node.interaction_mode) text += " imode=" + std::string(air_enum_name(*node.interaction_mode));
+    if (node.interaction_mode)
+      text += " imode=" + std::string(air_enum_name(*node.interaction_mode));
     if (node.target_ref) text += " target=" + *node.target_ref;
     if (!node.arguments.empty()) text += " args=[" + join(node.arguments) + "]";
     if (node.result_binding) text += " result=" + *node.result_binding;

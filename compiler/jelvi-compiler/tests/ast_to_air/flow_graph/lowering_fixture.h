@@ -17,7 +17,7 @@
 namespace jelvi::flow_graph_testing {
 
 struct LoweredBody {
-  std::string source;            // the lowered module's text (for span texts)
+  std::string source;  // the lowered module's text (for span texts)
   std::string graph_id;
   FinishedFlowGraph finished;
   std::vector<Diagnostic> setup_diagnostics;  // parse, table and signature problems (expected none)
@@ -28,7 +28,17 @@ struct LoweredBody {
 LoweredBody lower_owner(const std::string& source, std::string_view owner,
                         const std::vector<std::string>& other_modules = {});
 
-// A module "m" whose strategy S (no signature) runs `body`, indented under `do`, after `declarations`.
+// The two halves of lower_owner, so that a test can run the lowering alone (on a small stack).
+struct ParsedModules {
+  std::string source;
+  std::vector<ParseOutcome> outcomes;  // the lowered module first
+};
+ParsedModules parse_modules(const std::string& source,
+                            const std::vector<std::string>& other_modules = {});
+LoweredBody lower_parsed(const ParsedModules& parsed, std::string_view owner);
+
+// A module "m" whose strategy S (no signature) runs `body`, indented under `do`, after
+// `declarations`.
 std::string strategy_module(std::string_view declarations, std::string_view body);
 // The same with a heading of S's own between `strategy S` and `do` (takes, gives, memory scopes).
 std::string strategy_module(std::string_view declarations, std::string_view heading,

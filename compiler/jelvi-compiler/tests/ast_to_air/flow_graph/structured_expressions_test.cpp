@@ -68,8 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "e4 text_conversion [value:s] : builtin:Text\n"
                        "e5 binary_op text_concat [e3, e4] : builtin:Text\n",
                        ""},
-        ExpressionCase{"TextOfARecordAndOfAList", kTypes, kValues,
-                       "give text(t) ++ text(numbers)", "e3",
+        ExpressionCase{"TextOfARecordAndOfAList", kTypes, kValues, "give text(t) ++ text(numbers)",
+                       "e3",
                        "e1 text_conversion [value:t] : builtin:Text\n"
                        "e2 text_conversion [value:numbers] : builtin:Text\n"
                        "e3 binary_op text_concat [e1, e2] : builtin:Text\n",
@@ -106,8 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "f3=literal:float:3.0, i=literal:int:3, k=literal:bool:true, l=e2, o=e3, "
                        "s=literal:string:x} : type:m/Defaults\n",
                        ""},
-        ExpressionCase{"FieldWhoseTypeDidNotResolveIsMissing", kTypes, "",
-                       "give record Loose {}", "e1", "e1 construct_record [] : type:m/Loose\n",
+        ExpressionCase{"FieldWhoseTypeDidNotResolveIsMissing", kTypes, "", "give record Loose {}",
+                       "e1", "e1 construct_record [] : type:m/Loose\n",
                        "MissingRecordField: record type `Loose` requires field `m` @ record Loose "
                        "{}\n"},
         ExpressionCase{"LiteralsBreakingTheContract", kTypes, "",
@@ -181,8 +181,8 @@ TEST(Records, UnresolvedConstructionNamesItsTypeAndStartByte) {
     const std::size_t start = source.find(expression);
     EXPECT_EQ(body.finished.graph.nodes.at(0).arguments,
               std::vector<std::string>{"unresolved:record:" + name + ":" + std::to_string(start)});
-    EXPECT_EQ(diagnostics_text(body), "UnknownRecordType: unknown local record type `" + name +
-                                          "` @ " + expression + "\n");
+    EXPECT_EQ(diagnostics_text(body),
+              "UnknownRecordType: unknown local record type `" + name + "` @ " + expression + "\n");
     EXPECT_EQ(expressions_text(body), "");
   }
 }

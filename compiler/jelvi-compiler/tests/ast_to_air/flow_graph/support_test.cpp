@@ -90,8 +90,8 @@ TEST(ConstraintsDebugText, KeysInOrderWithTheirValueForms) {
 // A stored default that its field type cannot carry means the table was built wrongly.
 TEST(RecordDefaults, DefaultThatEscapedValidationIsAnInternalError) {
   DeclarationTable table;
-  table.symbols["Box"] = DeclarationEntry{"type:m/Box", {}, std::nullopt, false, true,
-                                          DeclarationKind::Type};
+  table.symbols["Box"] =
+      DeclarationEntry{"type:m/Box", {}, std::nullopt, false, true, DeclarationKind::Type};
   table.record_fields["type:m/Box"]["t"] =
       RecordFieldInfo{SourceRef{}, std::string("builtin:Text"), JsonValue(5), JsonObject{}};
   Block block;
