@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -132,6 +133,9 @@ struct DeclarationCase {
   std::string_view name;
   std::string_view declaration;
   std::string_view tree;
+
+  // Tests are listed by this text rather than by the bytes of the case.
+  friend void PrintTo(const DeclarationCase &test_case, std::ostream *out) { *out << test_case.name; }
 };
 
 class Declarations : public testing::TestWithParam<DeclarationCase> {};
@@ -226,6 +230,9 @@ struct DeclarationFailureCase {
   std::string_view name;
   std::string_view declaration;
   std::vector<ExpectedDiagnostic> diagnostics;
+
+  // Tests are listed by this text rather than by the bytes of the case.
+  friend void PrintTo(const DeclarationFailureCase &test_case, std::ostream *out) { *out << test_case.name; }
 };
 
 class DeclarationFailures : public testing::TestWithParam<DeclarationFailureCase> {};

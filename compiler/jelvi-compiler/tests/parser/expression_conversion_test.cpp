@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,11 @@ const Expression &define_value(const ParseOutcome &outcome) {
 struct ExpressionCase {
   std::string_view source;
   std::string_view tree;
+
+  // Tests are listed by this text rather than by the bytes of the case.
+  friend void PrintTo(const ExpressionCase &test_case, std::ostream *out) {
+    *out << testing_support::printable(test_case.source);
+  }
 };
 
 class ExpressionKinds : public testing::TestWithParam<ExpressionCase> {};
@@ -152,6 +158,11 @@ constexpr std::string_view kInterpolatedMessage =
 struct FailureCase {
   std::string_view source;
   std::vector<std::string> diagnostics;
+
+  // Tests are listed by this text rather than by the bytes of the case.
+  friend void PrintTo(const FailureCase &test_case, std::ostream *out) {
+    *out << testing_support::printable(test_case.source);
+  }
 };
 
 class ExpressionFailures : public testing::TestWithParam<FailureCase> {};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,9 @@ struct SourceFileCase {
   std::string_view source;
   std::vector<ExpectedDiagnostic> diagnostics;
   std::string_view tree = {};  // for a clean source
+
+  // Tests are listed by this text rather than by the bytes of the case.
+  friend void PrintTo(const SourceFileCase &test_case, std::ostream *out) { *out << test_case.name; }
 };
 
 class SourceFiles : public testing::TestWithParam<SourceFileCase> {};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,9 @@ struct StatementCase {
   std::string_view name;
   std::string_view body;
   std::string_view tree;
+
+  // Tests are listed by this text rather than by the bytes of the case.
+  friend void PrintTo(const StatementCase &test_case, std::ostream *out) { *out << test_case.name; }
 };
 
 class Statements : public testing::TestWithParam<StatementCase> {};
@@ -108,6 +112,9 @@ struct StatementFailureCase {
   std::string_view name;
   std::string body;
   std::vector<ExpectedDiagnostic> diagnostics;
+
+  // Tests are listed by this text rather than by the bytes of the case.
+  friend void PrintTo(const StatementFailureCase &test_case, std::ostream *out) { *out << test_case.name; }
 };
 
 class StatementFailures : public testing::TestWithParam<StatementFailureCase> {};

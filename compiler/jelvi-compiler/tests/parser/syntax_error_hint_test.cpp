@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,9 @@ struct HintCase {
   std::string_view name;
   std::string_view source;
   std::string_view hint_start;  // the chosen hint begins with this text
+
+  // Tests are listed by this text rather than by the bytes of the case.
+  friend void PrintTo(const HintCase &test_case, std::ostream *out) { *out << test_case.name; }
 };
 
 class SyntaxErrorHintTest : public testing::TestWithParam<HintCase> {};

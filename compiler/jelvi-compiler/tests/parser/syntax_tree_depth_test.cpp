@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "parser/parse_source.h"
@@ -80,6 +81,9 @@ TEST(SyntaxTreeDepth, DeepElseIfChainsAreRefused) {
 struct HugeCase {
   std::string_view name;
   std::string source;
+
+  // Tests are listed by this text rather than by the bytes of the case.
+  friend void PrintTo(const HugeCase &test_case, std::ostream *out) { *out << test_case.name; }
 };
 
 class HugeNesting : public testing::TestWithParam<HugeCase> {};

@@ -403,6 +403,11 @@ void expect_rejected(std::string_view source, const std::vector<ExpectedDiagnost
   EXPECT_EQ(diagnostics_text(outcome), expected_diagnostics_text(source, expected));
 }
 
+std::string printable(std::string_view text) {
+  const std::string quoted = quote_text(text);
+  return quoted.substr(1, quoted.size() - 2);
+}
+
 ParseOutcome parse_text(std::string_view source) { return parse_source("m.jv", source); }
 
 }  // namespace jelvi::testing_support

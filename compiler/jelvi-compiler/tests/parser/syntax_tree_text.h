@@ -53,6 +53,9 @@ inline const std::string kInvalidTextMessage =
     "Text requires valid JSON escapes and no raw control characters; use \\n for a newline and "
     "\\\\ for a literal backslash";
 
+// `text` with control characters shown as escapes, for naming test cases on one line.
+std::string printable(std::string_view text);
+
 // Parses `source` under the identity "m.jv".
 ParseOutcome parse_text(std::string_view source);
 
