@@ -82,6 +82,7 @@ class CaseChain : public BranchChain {
 // A single case is just its statements.
 FlowFragment lower_cases(FlowGraphBuilder& builder, const MatchStatement& statement,
                          const std::string& hidden_name) {
+  if (statement.cases.empty()) return {};  // the grammar gives every match a case
   if (statement.cases.size() == 1) return lower_block(builder, statement.cases.front().body);
   FlowFragment chain = lower_branch_chain(builder, CaseChain(statement, hidden_name));
   chain.entry.reset();

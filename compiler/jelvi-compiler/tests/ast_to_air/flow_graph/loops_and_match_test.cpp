@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ast_to_air/flow_graph/statement_lowering.h"
 #include "graph_case.h"
 
 namespace jelvi {
@@ -174,6 +175,29 @@ INSTANTIATE_TEST_SUITE_P(
                   "e1 text_conversion [value:name] : builtin:Text\n",
                   "MatchRequiresEnum: match requires a nominal enum value @ match text(name)\n"}),
     graph_case_name);
+
+}  // namespace
+}  // namespace jelvi
+
+namespace jelvi {
+namespace {
+
+// Syntax trees from the parser always give a match a case; one built without any must not make
+// lowering run past the end of the case list.
+TEST(MatchWithoutCases, BindsTheValueAndStops) {
+  DeclarationTable table;
+  table.enum_members["type:m/E"];  // an enum without members
+  Block block;
+  FlowGraphBuilder builder = begin_flow_graph(
+      table, FlowGraphContext{.owner_ref = "strategy:m/S", .graph_id = "g", .body = &block});
+  builder.scope.bind("e", std::string("type:m/E"));
+  MatchStatement match{Expression(ValueIdentifierExpression{"e"}, SourceRef{}), {}, SourceRef{}};
+  FlowFragment fragment = lower_match_statement(builder, match);
+  EXPECT_EQ(fragment.entry, "node:g:1");
+  EXPECT_TRUE(fragment.exits.empty());
+  EXPECT_EQ(builder.nodes.size(), 1u);
+  EXPECT_TRUE(builder.diagnostics.empty());
+}
 
 }  // namespace
 }  // namespace jelvi
