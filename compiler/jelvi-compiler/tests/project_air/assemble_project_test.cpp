@@ -10,7 +10,7 @@
 namespace jelvi {
 namespace {
 
-using testing::BodySpec;
+using testing::GraphBody;
 using testing::assemble;
 using testing::ModuleBuilder;
 using Lines = std::vector<std::string>;
@@ -18,8 +18,8 @@ using Lines = std::vector<std::string>;
 TEST(AssembleProject, SingleModuleWithoutImportsIsTheEntryDocument) {
   ModuleBuilder e("e");
   e.type("T", {{"x", "builtin:Int"}});
-  e.skill("s", BodySpec{.nodes = {{AirFlowNodeKind::Give}}});
-  e.strategy("p", BodySpec{.nodes = {{AirFlowNodeKind::CallSkill, e.key("skill", "s")}}});
+  e.skill("s", GraphBody{.nodes = {{AirFlowNodeKind::Give}}});
+  e.strategy("p", GraphBody{.nodes = {{AirFlowNodeKind::CallSkill, e.key("skill", "s")}}});
   e.run_limit("max_steps", 7);
   const CompileOutcome outcome = assemble("e", {&e});
   ASSERT_TRUE(outcome.document) << ::testing::PrintToString(testing::diagnostic_lines(outcome.diagnostics));
@@ -231,7 +231,7 @@ TEST(AssembleProject, TriggerChecks) {
     SCOPED_TRACE(c.label);
     ModuleBuilder e("e");
     e.constant("c", "builtin:Text");
-    e.strategy("p", BodySpec{.nodes = {{AirFlowNodeKind::Give}}}, {{{"x", "builtin:Int"}, {"y", "builtin:Float"}}});
+    e.strategy("p", GraphBody{.nodes = {{AirFlowNodeKind::Give}}}, {{{"x", "builtin:Int"}, {"y", "builtin:Float"}}});
     std::vector<SourceRef> spans(5);
     AirTrigger trigger = e.trigger("go", e.key("strategy", "p"), c.event);
     spans[kTrigger] = trigger.source_ref;
@@ -284,7 +284,7 @@ TEST(AssembleProject, TriggerOfAStrategyDefinedNowhereGetsOnlyTheClosureFinding)
 
 TEST(AssembleProject, TriggerPullsInAnImportedStrategyAndChecksItsInputs) {
   ModuleBuilder e("e"), b("b");
-  b.strategy("p", BodySpec{.nodes = {{AirFlowNodeKind::Give}}}, {{{"x", "builtin:Int"}}});
+  b.strategy("p", GraphBody{.nodes = {{AirFlowNodeKind::Give}}}, {{{"x", "builtin:Int"}}});
   e.import_of("strategy", "strategy", "p", "b");
   e.trigger("go", b.key("strategy", "p"));
   const CompileOutcome outcome = assemble("e", {&e, &b});
@@ -300,11 +300,11 @@ TEST(AssembleProject, FindingsOfEveryStepAreReportedInStepOrder) {
   b.memory("m");
   AirTool &tool = b.tool("t");
   tool.memory_accesses.push_back(AirMemoryAccess{b.key("memory", "m"), "read", b.fresh_span()});
-  b.skill("s", BodySpec{.nodes = {{AirFlowNodeKind::CallSkill, "skill:b/gone"}}});
+  b.skill("s", GraphBody{.nodes = {{AirFlowNodeKind::CallSkill, "skill:b/gone"}}});
   e.import_of("tool", "tool", "t", "b");
   e.import_of("skill", "skill", "s", "b");
   e.type("U", {{"f", "type:b/Missing"}});
-  e.skill("local", BodySpec{.nodes = {{AirFlowNodeKind::CallFunction, "function:e/gone"}}});
+  e.skill("local", GraphBody{.nodes = {{AirFlowNodeKind::CallFunction, "function:e/gone"}}});
   e.strategy("p", {}, {{{"x", "builtin:Int"}}});
   e.trigger("go", e.key("strategy", "p"));
   AirAgent &agent = e.agent("g");

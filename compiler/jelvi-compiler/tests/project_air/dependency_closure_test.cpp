@@ -14,11 +14,11 @@
 namespace jelvi {
 namespace {
 
-using testing::BodySpec;
-using testing::ExpressionSpec;
+using testing::GraphBody;
+using testing::ExpressionFields;
 using testing::assemble;
 using testing::ModuleBuilder;
-using testing::NodeSpec;
+using testing::NodeFields;
 using Lines = std::vector<std::string>;
 
 template <typename Record>
@@ -52,7 +52,7 @@ TEST(DependencyClosure, PullsDependenciesBeforeDependantsWithGraphsTracePointsAn
   ModuleBuilder e("e"), b("b"), c("c");
   c.type("R", {{"n", "builtin:Int"}});
   c.tool("T", {{"r", c.key("type", "R")}}).approval_policy = AirApprovalPolicy{.role = "lead"};
-  AirSkill &s = b.skill("S", BodySpec{.nodes = {{AirFlowNodeKind::CallTool, c.key("tool", "T")}}});
+  AirSkill &s = b.skill("S", GraphBody{.nodes = {{AirFlowNodeKind::CallTool, c.key("tool", "T")}}});
   s.use_refs.push_back(AirUseRef{c.key("tool", "T"), b.fresh_span()});
   b.import_of("tool", "tool", "T", "c");
   e.type("Own");
@@ -156,7 +156,7 @@ TEST(DependencyClosure, ReferencesToPresentDefinitionsChangeNothing) {
   e.type("Own", {{"self", e.key("type", "Own")}});
   e.import_of("function", "function", "f", "b");
   e.import_of("function", "function", "g", "b");
-  e.skill("s", BodySpec{.nodes = {{AirFlowNodeKind::CallFunction, b.key("function", "f")},
+  e.skill("s", GraphBody{.nodes = {{AirFlowNodeKind::CallFunction, b.key("function", "f")},
                                   {AirFlowNodeKind::CallFunction, b.key("function", "f")}},
                         .expressions = {{.type_ref = e.key("type", "Own")}, {.type_ref = b.key("type", "T")}}});
   const CompileOutcome outcome = assemble("e", {&e, &b});
@@ -198,10 +198,10 @@ TEST(DependencyClosure, TypeNamingItselfIsACycleAtItsField) {
 
 TEST(DependencyClosure, SkillCallingItselfIsACycleOnlyOutsideTheEntry) {
   ModuleBuilder e("e"), b("b");
-  b.skill("again", BodySpec{.nodes = {{AirFlowNodeKind::Bind}, {AirFlowNodeKind::CallSkill, b.key("skill", "again")}}});
+  b.skill("again", GraphBody{.nodes = {{AirFlowNodeKind::Bind}, {AirFlowNodeKind::CallSkill, b.key("skill", "again")}}});
   const SourceRef call = b.graph("skill:b/again").nodes[1].source_ref;
   e.import_of("skill", "skill", "again", "b");
-  e.skill("local", BodySpec{.nodes = {{AirFlowNodeKind::CallSkill, e.key("skill", "local")}}});
+  e.skill("local", GraphBody{.nodes = {{AirFlowNodeKind::CallSkill, e.key("skill", "local")}}});
   const CompileOutcome outcome = assemble("e", {&e, &b});
   ASSERT_EQ(outcome.diagnostics.size(), 1u);
   EXPECT_EQ(outcome.diagnostics[0].code, DiagnosticCode::ImportCycleDetected);
@@ -225,7 +225,7 @@ TEST(DependencyClosure, KeysOfOtherKindsAreNeverResolved) {
 
 TEST(DependencyClosure, MissingKeyIsReportedAtEveryReference) {
   ModuleBuilder e("e"), b("b");
-  b.skill("s", BodySpec{.nodes = {{AirFlowNodeKind::CallTool, "tool:b/none"}, {AirFlowNodeKind::CallTool, "tool:b/none"}}});
+  b.skill("s", GraphBody{.nodes = {{AirFlowNodeKind::CallTool, "tool:b/none"}, {AirFlowNodeKind::CallTool, "tool:b/none"}}});
   e.import_of("skill", "skill", "s", "b");
   const CompileOutcome outcome = assemble("e", {&e, &b});
   ASSERT_EQ(outcome.diagnostics.size(), 2u);
@@ -266,7 +266,7 @@ TEST(DependencyClosure, DefinitionWhoseGraphIsMissingStaysOutWithoutItsImports) 
 TEST(DependencyClosure, ImpureImportedFunctionIsReportedPerNodeAndStillAppended) {
   ModuleBuilder e("e"), b("b");
   b.tool("t");
-  b.function("f", BodySpec{.nodes = {{AirFlowNodeKind::Bind},
+  b.function("f", GraphBody{.nodes = {{AirFlowNodeKind::Bind},
                                      {AirFlowNodeKind::CallTool, b.key("tool", "t")},
                                      {AirFlowNodeKind::CallFunction, b.key("function", "g")},
                                      {AirFlowNodeKind::Branch},
@@ -300,7 +300,7 @@ TEST(DependencyClosure, EveryImpureNodeKindIsNamed) {
       {AirFlowNodeKind::UserInteraction, "user_interaction"}, {AirFlowNodeKind::Fallback, "fallback"}};
   for (const auto &[kind, name] : kinds) {
     ModuleBuilder e("e"), b("b");
-    b.function("f", BodySpec{.nodes = {{kind}}});
+    b.function("f", GraphBody{.nodes = {{kind}}});
     e.import_of("function", "function", "f", "b");
     const CompileOutcome outcome = assemble("e", {&e, &b});
     EXPECT_EQ(testing::diagnostic_lines(outcome.diagnostics),
@@ -412,7 +412,7 @@ TEST(DependencyClosure, GraphKeysAreFollowedOnlyWhenTheyAreDefinitionKeys) {
   b.constant("from_operand", "builtin:Int");
   b.constant("from_field", "builtin:Int");
   b.type("Color");
-  b.skill("s", BodySpec{.nodes = {{.kind = AirFlowNodeKind::Bind,
+  b.skill("s", GraphBody{.nodes = {{.kind = AirFlowNodeKind::Bind,
                                    .arguments = {"value:x", b.key("constant", "from_argument"), "literal:int:4"},
                                    .collection_ref = b.key("constant", "from_collection"),
                                    .condition_ref = b.key("constant", "from_condition")}},

@@ -11,7 +11,7 @@
 namespace jelvi {
 namespace {
 
-using testing::BodySpec;
+using testing::GraphBody;
 using testing::assemble;
 using testing::ModuleBuilder;
 using Lines = std::vector<std::string>;
@@ -48,7 +48,7 @@ TEST(GraphReferenceChecks, AgentCallsNeedAMatchingCallableByRule) {
     e.strategy("other");
     allow(b.agent("g"), b, c.allowed_caller);
     e.import_of("agent", "agent", "g", "b");
-    e.skill("s", BodySpec{.nodes = {{c.kind, b.key("agent", "g")}}});
+    e.skill("s", GraphBody{.nodes = {{c.kind, b.key("agent", "g")}}});
     const CompileOutcome outcome = assemble("e", {&e, &b});
     if (!c.reported) {
       EXPECT_TRUE(outcome.document) << ::testing::PrintToString(testing::diagnostic_lines(outcome.diagnostics));
@@ -67,13 +67,13 @@ TEST(GraphReferenceChecks, CallByAgentKindOnlyComparesTheCallerKey) {
   AirAgent &agent = b.agent("g");
   agent.callable_by.push_back(AirCallableBy{"skill:e/s", "agent", b.fresh_span()});  // kind word ignored
   e.import_of("agent", "agent", "g", "b");
-  e.skill("s", BodySpec{.nodes = {{AirFlowNodeKind::CallAgent, b.key("agent", "g")}}});
+  e.skill("s", GraphBody{.nodes = {{AirFlowNodeKind::CallAgent, b.key("agent", "g")}}});
   EXPECT_TRUE(assemble("e", {&e, &b}).document);
 }
 
 TEST(GraphReferenceChecks, CallOfAnAgentDeclaredNowhereIsReportedOnlyByTheResolution) {
   ModuleBuilder e("e");
-  e.skill("s", BodySpec{.nodes = {{AirFlowNodeKind::CallAgent, "agent:b/none"}}});
+  e.skill("s", GraphBody{.nodes = {{AirFlowNodeKind::CallAgent, "agent:b/none"}}});
   const CompileOutcome outcome = assemble("e", {&e});
   EXPECT_EQ(testing::diagnostic_lines(outcome.diagnostics),
             (Lines{"ImportDeclarationNotFound: project AIR assembly cannot resolve dependency `agent:b/none`"}));
@@ -114,7 +114,7 @@ TEST(GraphReferenceChecks, ToolMemoryAccessNeedsAScopeWithTheSameMemoryAndAccess
     AirTool &tool = b.tool("t");
     for (const auto &[memory, word] : c.accesses) access(tool, b, memory, word);
     e.import_of("tool", "tool", "t", "b");
-    AirSkill &skill = e.skill("s", BodySpec{.nodes = {{c.kind, b.key("tool", "t")}}});
+    AirSkill &skill = e.skill("s", GraphBody{.nodes = {{c.kind, b.key("tool", "t")}}});
     for (const auto &[memory, word] : c.scopes) scope(skill.memory_scopes, e, memory, word);
     const CompileOutcome outcome = assemble("e", {&e, &b});
     EXPECT_EQ(testing::diagnostic_lines(outcome.diagnostics), c.expected);
@@ -128,7 +128,7 @@ TEST(GraphReferenceChecks, ParallelCallOverASkillGetsNeitherCheck) {
   ModuleBuilder e("e"), b("b");
   b.skill("helper");
   e.import_of("skill", "skill", "helper", "b");
-  e.skill("s", BodySpec{.nodes = {{AirFlowNodeKind::ParallelCall, b.key("skill", "helper")}}});
+  e.skill("s", GraphBody{.nodes = {{AirFlowNodeKind::ParallelCall, b.key("skill", "helper")}}});
   const CompileOutcome outcome = assemble("e", {&e, &b});
   EXPECT_TRUE(outcome.document) << ::testing::PrintToString(testing::diagnostic_lines(outcome.diagnostics));
 }
@@ -140,7 +140,7 @@ TEST(GraphReferenceChecks, ToolCalledFromAFunctionHasNoScopes) {
   access(tool, b, "memory:b/m", "read");
   access(tool, b, "memory:b/m", "write");
   e.import_of("tool", "tool", "t", "b");
-  e.function("f", BodySpec{.nodes = {{AirFlowNodeKind::CallTool, b.key("tool", "t")}}});
+  e.function("f", GraphBody{.nodes = {{AirFlowNodeKind::CallTool, b.key("tool", "t")}}});
   const CompileOutcome outcome = assemble("e", {&e, &b});
   EXPECT_EQ(testing::diagnostic_lines(outcome.diagnostics),
             (Lines{"OwnerMemoryScopeMissing: `function:e/f` cannot access `memory:b/m` with `read` without an "
@@ -154,7 +154,7 @@ TEST(GraphReferenceChecks, PulledInGraphsAreCheckedWithTheirOwnOwner) {
   b.memory("m");
   AirTool &tool = b.tool("t");
   access(tool, b, "memory:b/m", "read");
-  b.skill("inner", BodySpec{.nodes = {{AirFlowNodeKind::CallTool, b.key("tool", "t")}}});
+  b.skill("inner", GraphBody{.nodes = {{AirFlowNodeKind::CallTool, b.key("tool", "t")}}});
   e.import_of("skill", "skill", "inner", "b");
   const CompileOutcome outcome = assemble("e", {&e, &b});
   ASSERT_EQ(outcome.diagnostics.size(), 1u);
@@ -169,7 +169,7 @@ TEST(GraphReferenceChecks, AgentWalkComparesReachedToolsWithTheAgentsScopes) {
   b.memory("m");
   AirTool &tool = b.tool("t");
   access(tool, b, "memory:b/m", "write");
-  AirSkill &skill = b.skill("s", BodySpec{.nodes = {{AirFlowNodeKind::Bind}, {AirFlowNodeKind::CallTool, b.key("tool", "t")}}});
+  AirSkill &skill = b.skill("s", GraphBody{.nodes = {{AirFlowNodeKind::Bind}, {AirFlowNodeKind::CallTool, b.key("tool", "t")}}});
   scope(skill.memory_scopes, b, "memory:b/m", "write");
   e.import_of("skill", "skill", "s", "b");
   AirAgent &agent = e.agent("g");
@@ -205,7 +205,7 @@ TEST(GraphReferenceChecks, ToolReachedTwiceByOneAgentIsReportedOnceAtTheFirstPat
   ModuleBuilder e("e"), b("b");
   b.memory("m");
   access(b.tool("t"), b, "memory:b/m", "read");
-  AirSkill &skill = b.skill("s", BodySpec{.nodes = {{AirFlowNodeKind::CallTool, b.key("tool", "t")}}});
+  AirSkill &skill = b.skill("s", GraphBody{.nodes = {{AirFlowNodeKind::CallTool, b.key("tool", "t")}}});
   scope(skill.memory_scopes, b, "memory:b/m", "read");
   e.import_of("tool", "tool", "t", "b");
   e.import_of("skill", "skill", "s", "b");
@@ -224,10 +224,10 @@ TEST(GraphReferenceChecks, AgentWalkGoesDepthFirstInNodeOrderAndSurvivesRecursio
   m.memory("mem");
   access(m.tool("a"), m, "memory:m/mem", "read");
   access(m.tool("b"), m, "memory:m/mem", "write");
-  AirSkill &s1 = m.skill("s1", BodySpec{.nodes = {{AirFlowNodeKind::CallSkill, m.key("skill", "s2")},
+  AirSkill &s1 = m.skill("s1", GraphBody{.nodes = {{AirFlowNodeKind::CallSkill, m.key("skill", "s2")},
                                                   {AirFlowNodeKind::CallTool, m.key("tool", "a")}}});
   scope(s1.memory_scopes, m, "memory:m/mem", "read");
-  AirSkill &s2 = m.skill("s2", BodySpec{.nodes = {{AirFlowNodeKind::CallTool, m.key("tool", "b")},
+  AirSkill &s2 = m.skill("s2", GraphBody{.nodes = {{AirFlowNodeKind::CallTool, m.key("tool", "b")},
                                                   {AirFlowNodeKind::CallSkill, m.key("skill", "s1")}}});
   scope(s2.memory_scopes, m, "memory:m/mem", "write");
   e.import_of("skill", "skill", "s1", "m");
@@ -250,7 +250,7 @@ TEST(GraphReferenceChecks, PulledInSkillBringsTheConstantItPassesAsAnArgument) {
   ModuleBuilder e("e"), b("b");
   b.constant("limit", "builtin:Int");
   b.type("Mood");
-  b.skill("s", BodySpec{.nodes = {{.kind = AirFlowNodeKind::CallFunction,
+  b.skill("s", GraphBody{.nodes = {{.kind = AirFlowNodeKind::CallFunction,
                                    .target_ref = "function:b/f",
                                    .arguments = {b.key("constant", "limit")}}},
                         .expressions = {{.type_ref = "list:builtin:Int"}, {.type_ref = b.key("type", "Mood")}}});
@@ -286,7 +286,7 @@ TEST(GraphReferenceChecks, LongCallChainWalkDoesNotExhaustTheStack) {
   for (int i = 0; i < kSkills; ++i) {
     const std::string next = i + 1 < kSkills ? b.key("skill", "s" + std::to_string(i + 1)) : b.key("tool", "t");
     const AirFlowNodeKind kind = i + 1 < kSkills ? AirFlowNodeKind::CallSkill : AirFlowNodeKind::CallTool;
-    AirSkill &skill = b.skill("s" + std::to_string(i), BodySpec{.nodes = {{kind, next}}});
+    AirSkill &skill = b.skill("s" + std::to_string(i), GraphBody{.nodes = {{kind, next}}});
     scope(skill.memory_scopes, b, "memory:b/m", "read");
   }
   e.import_of("skill", "skill", "s0", "b");

@@ -72,10 +72,10 @@ AirTool &ModuleBuilder::tool(const std::string &name, const std::vector<std::pai
   return document_.definitions.tools.emplace_back(std::move(tool));
 }
 
-AirFlowGraph &ModuleBuilder::add_graph(const std::string &owner_key, const BodySpec &body) {
+AirFlowGraph &ModuleBuilder::add_graph(const std::string &owner_key, const GraphBody &body) {
   AirFlowGraph graph{.id = "graph:" + owner_key, .owner_ref = owner_key};
   std::size_t number = 0;
-  for (const NodeSpec &spec : body.nodes) {
+  for (const NodeFields &spec : body.nodes) {
     AirFlowNode node{.id = "node:" + std::to_string(++number), .kind = spec.kind};
     node.target_ref = spec.target_ref;
     node.arguments = spec.arguments;
@@ -86,7 +86,7 @@ AirFlowGraph &ModuleBuilder::add_graph(const std::string &owner_key, const BodyS
   }
   graph.entry_node_id = graph.nodes.empty() ? "missing-entry" : graph.nodes.front().id;
   number = 0;
-  for (const ExpressionSpec &spec : body.expressions) {
+  for (const ExpressionFields &spec : body.expressions) {
     AirExpression expression{.id = "expression:" + std::to_string(++number), .kind = AirExpressionKind::BinaryOp};
     expression.value_ref = spec.value_ref;
     expression.operands = spec.operands;
@@ -108,7 +108,7 @@ AirFlowGraph &ModuleBuilder::add_graph(const std::string &owner_key, const BodyS
   return document_.execution_graphs.emplace_back(std::move(graph));
 }
 
-AirFunction &ModuleBuilder::function(const std::string &name, const BodySpec &body,
+AirFunction &ModuleBuilder::function(const std::string &name, const GraphBody &body,
                                      const std::vector<std::pair<std::string, std::string>> &inputs,
                                      std::optional<std::string> output) {
   const std::string id = key("function", name);
@@ -118,7 +118,7 @@ AirFunction &ModuleBuilder::function(const std::string &name, const BodySpec &bo
   return document_.definitions.functions.emplace_back(std::move(function));
 }
 
-AirSkill &ModuleBuilder::skill(const std::string &name, const BodySpec &body) {
+AirSkill &ModuleBuilder::skill(const std::string &name, const GraphBody &body) {
   const std::string id = key("skill", name);
   AirSkill skill{.id = id, .name = name};
   skill.flow_graph_ref = add_graph(id, body).id;
@@ -126,7 +126,7 @@ AirSkill &ModuleBuilder::skill(const std::string &name, const BodySpec &body) {
   return document_.definitions.skills.emplace_back(std::move(skill));
 }
 
-AirStrategy &ModuleBuilder::strategy(const std::string &name, const BodySpec &body,
+AirStrategy &ModuleBuilder::strategy(const std::string &name, const GraphBody &body,
                                      std::optional<std::vector<std::pair<std::string, std::string>>> inputs) {
   const std::string id = key("strategy", name);
   AirStrategy strategy{.id = id, .name = name};

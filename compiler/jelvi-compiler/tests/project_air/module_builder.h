@@ -20,7 +20,7 @@ namespace jelvi::testing {
 std::string key(const std::string &kind, const std::string &module, const std::string &name);
 
 // A node of a flow graph; the builder gives it an id and a span.
-struct NodeSpec {
+struct NodeFields {
   AirFlowNodeKind kind = AirFlowNodeKind::Bind;
   std::optional<std::string> target_ref{};
   std::vector<std::string> arguments{};
@@ -29,16 +29,16 @@ struct NodeSpec {
 };
 
 // An expression of a flow graph; the builder gives it an id and a span.
-struct ExpressionSpec {
+struct ExpressionFields {
   std::optional<std::string> value_ref{};
   std::optional<std::string> type_ref{};
   std::vector<std::string> operands{};
   std::vector<std::string> record_field_values{};
 };
 
-struct BodySpec {
-  std::vector<NodeSpec> nodes{};
-  std::vector<ExpressionSpec> expressions{};
+struct GraphBody {
+  std::vector<NodeFields> nodes{};
+  std::vector<ExpressionFields> expressions{};
 };
 
 class ModuleBuilder {
@@ -58,11 +58,11 @@ class ModuleBuilder {
   AirConstant &constant(const std::string &name, const std::string &type_ref);
   AirTool &tool(const std::string &name, const std::vector<std::pair<std::string, std::string>> &inputs = {},
                 std::optional<std::string> output = std::nullopt);
-  AirFunction &function(const std::string &name, const BodySpec &body = {},
+  AirFunction &function(const std::string &name, const GraphBody &body = {},
                         const std::vector<std::pair<std::string, std::string>> &inputs = {},
                         std::optional<std::string> output = std::nullopt);
-  AirSkill &skill(const std::string &name, const BodySpec &body = {});
-  AirStrategy &strategy(const std::string &name, const BodySpec &body = {},
+  AirSkill &skill(const std::string &name, const GraphBody &body = {});
+  AirStrategy &strategy(const std::string &name, const GraphBody &body = {},
                         std::optional<std::vector<std::pair<std::string, std::string>>> inputs = std::nullopt);
   AirAgent &agent(const std::string &name);
   AirTrigger &trigger(const std::string &name, const std::string &target_ref, const std::string &event_kind = "request");
@@ -77,7 +77,7 @@ class ModuleBuilder {
   AirFlowGraph &graph(const std::string &owner_key);
 
  private:
-  AirFlowGraph &add_graph(const std::string &owner_key, const BodySpec &body);
+  AirFlowGraph &add_graph(const std::string &owner_key, const GraphBody &body);
 
   AirDocument document_;
   std::size_t next_line_ = 0;
