@@ -156,16 +156,26 @@ std::string lower_condition(FlowGraphBuilder& builder, const Expression& conditi
       .value_ref;
 }
 
-std::optional<LoopCollection> lower_loop_collection(FlowGraphBuilder& builder,
-                                                    const Expression& collection) {
-  LoweredValue value =
-      lower_expression_expecting(builder, collection, std::nullopt, ValueContext::LoopCollection);
+namespace {
+
+std::optional<LoopCollection> to_loop_collection(FlowGraphBuilder& builder, LoweredValue& value,
+                                                 const SourceRef& source_ref) {
   if (std::optional<std::string> element_type = strip_type_prefix(value.type_ref, kListPrefix)) {
     return LoopCollection{std::move(value.value_ref), std::move(*element_type)};
   }
   report(builder, DiagnosticCode::InvalidLoopCollection,
-         "for loop collection must be a List value in `EXPR-1`", collection.source_ref);
+         "for loop collection must be a List value in `EXPR-1`", source_ref);
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<LoopCollection> lower_loop_collection(FlowGraphBuilder& builder,
+                                                    const Expression& collection) {
+  static const std::optional<std::string> no_expected_type;
+  LoweredValue value = lower_expression_expecting(builder, collection, no_expected_type,
+                                                  ValueContext::LoopCollection);
+  return to_loop_collection(builder, value, collection.source_ref);
 }
 
 }  // namespace jelvi

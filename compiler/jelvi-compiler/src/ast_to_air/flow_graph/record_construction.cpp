@@ -71,11 +71,10 @@ std::string default_value_ref(FlowGraphBuilder& builder, const std::string& type
   unvalidated_default();
 }
 
-// Lowers one provided field value and checks it against the field's contract and type.
-std::string lower_field_value(FlowGraphBuilder& builder, const std::string& name,
-                              const RecordFieldInfo& info, const RecordField& field) {
-  LoweredValue value =
-      lower_expression_expecting(builder, *field.value, info.type_ref, ValueContext::Expression);
+// Checks a lowered field value against the field's contract (for a literal) and its type.
+void check_field_value(FlowGraphBuilder& builder, const std::string& name,
+                       const RecordFieldInfo& info, const RecordField& field,
+                       const LoweredValue& value) {
   if (auto literal = evaluate_static_literal(*field.value)) {
     if (!value_satisfies_constraints(literal->value, info.constraints)) {
       report(builder, DiagnosticCode::InvalidFieldConstraint,
@@ -91,32 +90,46 @@ std::string lower_field_value(FlowGraphBuilder& builder, const std::string& name
                         {name, *info.type_ref, *value.type_ref}),
            field.value->source_ref);
   }
-  return std::move(value.value_ref);
 }
 
-}  // namespace
+// The functions from here to lower_record_construction are on the stack once per nesting level
+// of records (a copy's base, a field's value), so they keep their frames small.
 
-LoweredValue lower_record_construction(FlowGraphBuilder& builder, const std::string& type_name,
-                                       const std::vector<RecordField>& fields,
-                                       const Expression* base, const SourceRef& source_ref) {
-  RecordType record_type;
-  std::optional<std::string> base_ref;
-  if (base != nullptr) {
-    LoweredValue base_value =
-        lower_expression_expecting(builder, *base, std::nullopt, ValueContext::Expression);
-    if (base_value.type_ref) record_type = find_record_type(builder, *base_value.type_ref);
-    base_ref = std::move(base_value.value_ref);
-  } else {
-    record_type = find_constructed_type(builder, type_name);
-  }
-  if (record_type.fields == nullptr) {
-    report(builder, DiagnosticCode::UnknownRecordType,
-           fill_message("unknown local record type `{}`", {type_name}), source_ref);
-    return {"unresolved:record:" + type_name + ":" + std::to_string(source_ref.start_byte),
-            std::nullopt, false};
-  }
+void append_given_field(FlowGraphBuilder& builder, const DeclaredField& declared,
+                        const RecordField& field, std::vector<AirRecordField>& record_fields) {
+  LoweredValue value = lower_expression_expecting(builder, *field.value, declared.second.type_ref,
+                                                  ValueContext::Expression);
+  check_field_value(builder, declared.first, declared.second, field, value);
+  record_fields.push_back({declared.first, std::move(value.value_ref)});
+}
 
-  // The last item of a name is the one whose value is lowered.
+void append_default_field(FlowGraphBuilder& builder, const DeclaredField& declared,
+                          const std::string& type_name, const SourceRef& source_ref,
+                          std::vector<AirRecordField>& record_fields) {
+  const auto& [name, info] = declared;
+  if (!info.default_value || !info.type_ref) {
+    report(builder, DiagnosticCode::MissingRecordField,
+           fill_message("record type `{}` requires field `{}`", {type_name, name}), source_ref);
+    return;
+  }
+  record_fields.push_back(
+      {name, default_value_ref(builder, *info.type_ref, *info.default_value, source_ref)});
+}
+
+LoweredValue unresolved_record(FlowGraphBuilder& builder, const std::string& type_name,
+                               const SourceRef& source_ref) {
+  report(builder, DiagnosticCode::UnknownRecordType,
+         fill_message("unknown local record type `{}`", {type_name}), source_ref);
+  return {"unresolved:record:" + type_name + ":" + std::to_string(source_ref.start_byte),
+          std::nullopt, false};
+}
+
+// The given fields by name, after the unknown and repeated ones are reported; the last item of a
+// name is the one whose value is lowered.
+std::map<std::string, const RecordField*> provided_fields(FlowGraphBuilder& builder,
+                                                          const RecordType& record_type,
+                                                          const std::string& type_name,
+                                                          const std::vector<RecordField>& fields) {
   std::map<std::string, const RecordField*> provided;
   for (const RecordField& field : fields) {
     if (record_type.fields->count(field.name) == 0) {
@@ -133,39 +146,79 @@ LoweredValue lower_record_construction(FlowGraphBuilder& builder, const std::str
              field.source_ref);
     }
   }
+  return provided;
+}
 
+// The declared fields in ascending byte order of their names.
+std::vector<const DeclaredField*> sorted_fields(const RecordType& record_type) {
   std::vector<const DeclaredField*> declared;
   declared.reserve(record_type.fields->size());
   for (const DeclaredField& field : *record_type.fields) declared.push_back(&field);
   std::sort(declared.begin(), declared.end(),
             [](const DeclaredField* a, const DeclaredField* b) { return a->first < b->first; });
+  return declared;
+}
 
-  std::vector<AirRecordField> record_fields;
-  for (const DeclaredField* declared_field : declared) {
-    const auto& [name, info] = *declared_field;
-    auto given = provided.find(name);
-    if (given != provided.end()) {
-      record_fields.push_back({name, lower_field_value(builder, name, info, *given->second)});
-    } else if (base == nullptr) {
-      if (!info.default_value || !info.type_ref) {
-        report(builder, DiagnosticCode::MissingRecordField,
-               fill_message("record type `{}` requires field `{}`", {type_name, name}), source_ref);
-        continue;
-      }
-      record_fields.push_back(
-          {name, default_value_ref(builder, *info.type_ref, *info.default_value, source_ref)});
-    }
-  }
-
+LoweredValue push_record(FlowGraphBuilder& builder, const RecordType& record_type,
+                         const std::string* base_ref, std::vector<AirRecordField>& record_fields,
+                         const SourceRef& source_ref) {
   AirExpression record;
   record.id = take_expression_id(builder);
   record.kind =
-      base != nullptr ? AirExpressionKind::CopyRecord : AirExpressionKind::ConstructRecord;
-  if (base_ref) record.operands.push_back(std::move(*base_ref));
+      base_ref != nullptr ? AirExpressionKind::CopyRecord : AirExpressionKind::ConstructRecord;
+  if (base_ref != nullptr) record.operands.push_back(*base_ref);
   record.record_fields = std::move(record_fields);
   record.type_ref = *record_type.id;
   record.source_ref = source_ref;
   return push_expression(builder, std::move(record));
+}
+
+// The record of a known type: given fields (and, for a construction, defaults) in name order.
+LoweredValue build_record(FlowGraphBuilder& builder, const RecordType& record_type,
+                          const std::string& type_name, const std::vector<RecordField>& fields,
+                          const std::string* base_ref, const SourceRef& source_ref) {
+  const std::map<std::string, const RecordField*> provided =
+      provided_fields(builder, record_type, type_name, fields);
+  std::vector<AirRecordField> record_fields;
+  for (const DeclaredField* declared : sorted_fields(record_type)) {
+    auto given = provided.find(declared->first);
+    if (given != provided.end()) {
+      append_given_field(builder, *declared, *given->second, record_fields);
+    } else if (base_ref == nullptr) {
+      append_default_field(builder, *declared, type_name, source_ref, record_fields);
+    }  // a copy keeps the base's value of a field it does not give
+  }
+  return push_record(builder, record_type, base_ref, record_fields, source_ref);
+}
+
+LoweredValue build_copy(FlowGraphBuilder& builder, const LoweredValue& base,
+                        const std::vector<RecordField>& fields, const SourceRef& source_ref) {
+  static const std::string copy_type_name(kCopyTypeName);
+  RecordType record_type;
+  if (base.type_ref) record_type = find_record_type(builder, *base.type_ref);
+  if (record_type.fields == nullptr) return unresolved_record(builder, copy_type_name, source_ref);
+  return build_record(builder, record_type, copy_type_name, fields, &base.value_ref, source_ref);
+}
+
+const std::optional<std::string>& no_expected_type() {
+  static const std::optional<std::string> none;
+  return none;
+}
+
+}  // namespace
+
+LoweredValue lower_record_construction(FlowGraphBuilder& builder, const std::string& type_name,
+                                       const std::vector<RecordField>& fields,
+                                       const Expression* base, const SourceRef& source_ref) {
+  if (base != nullptr) {
+    // The base's records and diagnostics come first, and stay even when it is no record.
+    LoweredValue base_value =
+        lower_expression_expecting(builder, *base, no_expected_type(), ValueContext::Expression);
+    return build_copy(builder, base_value, fields, source_ref);
+  }
+  RecordType record_type = find_constructed_type(builder, type_name);
+  if (record_type.fields == nullptr) return unresolved_record(builder, type_name, source_ref);
+  return build_record(builder, record_type, type_name, fields, nullptr, source_ref);
 }
 
 }  // namespace jelvi

@@ -46,7 +46,9 @@ std::size_t deepest_accepted(const std::function<std::string(std::size_t)>& make
   return low;
 }
 
-constexpr std::string_view kDeclarations = "type Chain\n    next is Chain\n    value is Int\n";
+constexpr std::string_view kDeclarations =
+    "type Chain\n    next is Chain\n    value is Int\n"
+    "type Wrap\n    inner is Optional of Wrap\n    value is Int\n";
 constexpr std::string_view kHeading = "takes ok as Boolean, chain as Chain, x as Int";
 
 struct DeepCase {
@@ -96,6 +98,36 @@ INSTANTIATE_TEST_SUITE_P(
         DeepCase{
             "Interpolation",
             [](std::size_t n) { return "bind y as Text = f\"" + repeat("a{text(x)}", n) + "\""; }},
+        DeepCase{"NestedRecords",
+                 [](std::size_t n) {
+                   std::string value = "none(Wrap)";
+                   for (std::size_t level = 0; level < n; ++level) {
+                     value = "some(record Wrap {inner as " + value + ", value as x})";
+                   }
+                   return "give " + value;
+                 }},
+        DeepCase{"NestedCopies",
+                 [](std::size_t n) {
+                   return "give " + repeat("copy ", n) + "chain" + repeat(" {value as x}", n);
+                 }},
+        DeepCase{"NestedConcats",
+                 [](std::size_t n) {
+                   return "bind l as List of Int = [x]\ngive " + repeat("concat(", n) + "l" +
+                          repeat(", l)", n);
+                 }},
+        DeepCase{"NestedComprehensions",
+                 [](std::size_t n) {
+                   return "bind l as List of Int = [x]\ngive " + repeat("[y for y in ", n) + "l" +
+                          repeat("]", n);
+                 }},
+        DeepCase{"NestedJoins",
+                 [](std::size_t n) {
+                   return "give " + repeat("join([", n) + "\"a\"" + repeat("], \",\")", n);
+                 }},
+        DeepCase{"NestedConversions",
+                 [](std::size_t n) {
+                   return "give " + repeat("text(date(", n) + "\"2024-01-01\"" + repeat("))", n);
+                 }},
         DeepCase{"NestedIfs",
                  [](std::size_t n) {
                    std::string body;
