@@ -647,4 +647,14 @@ struct AirRecordTable<AirDocument> {
       air_field("trace_points", &AirDocument::trace_points, Always));
 };
 
+// Every record with a table, in the order above: X(Record) per record (for explicit instantiation).
+#define JELVI_AIR_RECORDS(X)                                                                       \
+  X(SourceRef) X(AirModule) X(AirImport) X(AirRunLimit) X(AirBudgets) X(AirEnumVariant)            \
+  X(AirTypeField) X(AirType) X(AirMemory) X(AirConstant) X(AirParameter) X(AirSignature)           \
+  X(AirFunction) X(AirApprovalPolicy) X(AirMemoryAccess) X(AirMemoryScope) X(AirTool) X(AirUseRef) \
+  X(AirSkill) X(AirCallableBy) X(AirAgent) X(AirStrategy) X(AirTriggerEvent) X(AirTriggerArgument) \
+  X(AirTriggerPayloadContract) X(AirTriggerLimits) X(AirTrigger) X(AirDefinitions) X(AirFlowNode)  \
+  X(AirFlowEdge) X(AirRecordField) X(AirExpression) X(AirFailurePath) X(AirFlowGraph)              \
+  X(AirTracePoint) X(AirDocument)
+
 }  // namespace jelvi

@@ -1,0 +1,158 @@
+#include "air/air_record_writer.h"
+
+#include <cstdint>
+#include <string>
+#include <type_traits>
+
+#include "air/air_enums.h"
+#include "air/air_record_layout.h"
+
+namespace jelvi {
+
+namespace {
+
+// What the writers need of one member type, reached through type-erased member addresses.
+struct AirMemberWriter {
+  bool (*is_written)(const void* member, AirOmission omission);
+  JsonValue (*value)(const void* member);
+  void (*text)(const void* member, JsonTextWriter& writer);
+};
+
+template <class T>
+struct AirMemberWriterOf;
+
+using AirWriteEntry = AirFieldEntry<AirMemberWriter>;
+
+template <AirRecord R>
+constexpr const auto& write_entries() {
+  return kAirFieldEntries<R, AirMemberWriter, AirMemberWriterOf>;
+}
+
+JsonValue write_fields_value(std::span<const AirWriteEntry> entries, const void* record) {
+  JsonValue object = JsonValue::object();
+  for (const AirWriteEntry& entry : entries) {
+    const void* member = entry.member(const_cast<void*>(record));
+    if (!entry.ops->is_written(member, entry.omission)) continue;
+    object.emplace(std::string(entry.key), entry.ops->value(member));
+  }
+  return object;
+}
+
+void write_fields_text(std::span<const AirWriteEntry> entries, const void* record,
+                       JsonTextWriter& writer) {
+  writer.begin_object();
+  for (const AirWriteEntry& entry : entries) {
+    const void* member = entry.member(const_cast<void*>(record));
+    if (!entry.ops->is_written(member, entry.omission)) continue;
+    writer.key(entry.key);
+    entry.ops->text(member, writer);
+  }
+  writer.end_object();
+}
+
+template <class>
+inline constexpr bool unsupported_member_type = false;
+
+// Whether a member with this value is written under its omission rule.
+template <class T>
+bool member_is_written(const void* member, AirOmission omission) {
+  return air_member_is_written(*static_cast<const T*>(member), omission);
+}
+
+// The JSON form of one member value (the same in both writers).
+template <class T>
+JsonValue member_value(const void* member) {
+  using namespace air_table_detail;
+  const T& value = *static_cast<const T*>(member);
+  if constexpr (std::is_same_v<T, std::string>) {
+    return JsonValue(value);
+  } else if constexpr (std::is_same_v<T, bool>) {
+    return JsonValue(value);
+  } else if constexpr (std::is_integral_v<T> && std::is_unsigned_v<T>) {
+    return JsonValue(static_cast<std::uint64_t>(value));
+  } else if constexpr (AirEnum<T>) {
+    return JsonValue(std::string(air_enum_name(value)));
+  } else if constexpr (std::is_same_v<T, JsonValue>) {
+    return value;
+  } else if constexpr (AirRecord<T>) {
+    return write_fields_value(write_entries<T>(), member);
+  } else if constexpr (is_optional<T>) {
+    using Present = typename T::value_type;
+    return value ? member_value<Present>(&*value) : JsonValue(nullptr);
+  } else if constexpr (is_list<T>) {
+    using Element = typename T::value_type;
+    JsonValue array = JsonValue::array();
+    for (const auto& element : value) array.push_back(member_value<Element>(&element));
+    return array;
+  } else if constexpr (is_text_map<T>) {
+    using Mapped = typename T::mapped_type;
+    JsonValue object = JsonValue::object();
+    for (const auto& [key, entry] : value) object.emplace(key, member_value<Mapped>(&entry));
+    return object;
+  } else {
+    static_assert(unsupported_member_type<T>, "no JSON form for this member type");
+  }
+}
+
+template <class T>
+void member_text(const void* member, JsonTextWriter& writer) {
+  using namespace air_table_detail;
+  const T& value = *static_cast<const T*>(member);
+  if constexpr (std::is_same_v<T, std::string>) {
+    writer.string_value(value);
+  } else if constexpr (std::is_same_v<T, bool>) {
+    writer.bool_value(value);
+  } else if constexpr (std::is_integral_v<T> && std::is_unsigned_v<T>) {
+    writer.unsigned_value(static_cast<std::uint64_t>(value));
+  } else if constexpr (AirEnum<T>) {
+    writer.string_value(air_enum_name(value));
+  } else if constexpr (std::is_same_v<T, JsonValue>) {
+    writer.json_value(value);
+  } else if constexpr (AirRecord<T>) {
+    write_fields_text(write_entries<T>(), member, writer);
+  } else if constexpr (is_optional<T>) {
+    if (value) {
+      member_text<typename T::value_type>(&*value, writer);
+    } else {
+      writer.null_value();
+    }
+  } else if constexpr (is_list<T>) {
+    writer.begin_array();
+    for (const auto& element : value) member_text<typename T::value_type>(&element, writer);
+    writer.end_array();
+  } else if constexpr (is_text_map<T>) {
+    writer.begin_object();
+    for (const auto& [key, entry] : value) {
+      writer.key(key);
+      member_text<typename T::mapped_type>(&entry, writer);
+    }
+    writer.end_object();
+  } else {
+    static_assert(unsupported_member_type<T>, "no JSON form for this member type");
+  }
+}
+
+template <class T>
+struct AirMemberWriterOf {
+  static constexpr AirMemberWriter ops{&member_is_written<T>, &member_value<T>, &member_text<T>};
+};
+
+}  // namespace
+
+template <AirRecord R>
+JsonValue write_air_record_value(const R& record) {
+  return write_fields_value(write_entries<R>(), &record);
+}
+
+template <AirRecord R>
+void write_air_record_text(const R& record, JsonTextWriter& writer) {
+  write_fields_text(write_entries<R>(), &record, writer);
+}
+
+#define JELVI_AIR_DEFINE_RECORD_WRITERS(Record)                         \
+  template JsonValue write_air_record_value<Record>(const Record&); \
+  template void write_air_record_text<Record>(const Record&, JsonTextWriter&);
+JELVI_AIR_RECORDS(JELVI_AIR_DEFINE_RECORD_WRITERS)
+#undef JELVI_AIR_DEFINE_RECORD_WRITERS
+
+}  // namespace jelvi

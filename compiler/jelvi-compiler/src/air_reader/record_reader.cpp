@@ -1,0 +1,236 @@
+#include "air_reader/record_reader.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "air/air_record_layout.h"
+
+namespace jelvi {
+
+namespace {
+
+// Reads a JSON value into the member at `member` (already holding its type's empty value), or
+// gives the first error. The number word tells the messages of number members apart.
+struct AirMemberReader {
+  std::optional<AirReadError> (*read)(JsonValue&& value, void* member, AirNumberWord number_word);
+};
+
+template <class T>
+struct AirMemberReaderOf;
+
+using AirReadEntry = AirFieldEntry<AirMemberReader>;
+
+// A record's table as the generic readers see it.
+struct AirRecordReadLayout {
+  std::string_view name;
+  AirUnknownKeys unknown_keys;
+  std::span<const AirReadEntry> entries;
+  std::span<const std::string_view> keys;
+};
+
+template <AirRecord R>
+inline constexpr AirRecordReadLayout kReadLayout{
+    AirRecordTable<R>::name, AirRecordTable<R>::unknown_keys,
+    kAirFieldEntries<R, AirMemberReader, AirMemberReaderOf>, kAirRecordKeys<R>};
+
+// The most members any record has; the object form marks met keys in a fixed array.
+inline constexpr std::size_t kMaxRecordFields = 32;
+#define JELVI_AIR_CHECK_FIELD_COUNT(Record) \
+  static_assert(air_field_count<Record> <= kMaxRecordFields, "too many members for the reader");
+JELVI_AIR_RECORDS(JELVI_AIR_CHECK_FIELD_COUNT)
+#undef JELVI_AIR_CHECK_FIELD_COUNT
+
+constexpr std::string_view number_word_text(AirNumberWord word) {
+  return word == AirNumberWord::Size ? kUsizeNumberWord : kU64NumberWord;
+}
+
+// Missing from the end of an array: only members the writer may leave out take their empty value.
+constexpr bool array_position_has_default(AirOmission omission) {
+  return omission == AirOmission::LeftOutWhenEmpty || omission == AirOmission::LeftOutWhenAbsent;
+}
+
+// Missing from an object: only members the writer always writes with a value are required.
+constexpr bool object_key_is_required(AirOmission omission) {
+  return omission == AirOmission::Always;
+}
+
+std::optional<std::size_t> match_record_key(const AirRecordReadLayout& layout,
+                                            std::string_view key) {
+  for (std::size_t position = 0; position < layout.keys.size(); ++position) {
+    if (layout.keys[position] == key) return position;
+  }
+  return std::nullopt;
+}
+
+std::optional<AirReadError> read_entry(const AirReadEntry& entry, JsonValue&& value, void* record) {
+  return entry.ops->read(std::move(value), entry.member(record), entry.number_word);
+}
+
+// The array form: position i holds the member declared at i. A present element is always read,
+// null included; past the array's end a member takes its empty value or the read fails with the
+// position of the first member that has none; elements beyond the last member are refused, unread,
+// once every member has been read.
+std::optional<AirReadError> read_record_elements(const AirRecordReadLayout& layout,
+                                                 JsonArray& elements, void* record) {
+  const std::size_t count = layout.entries.size();
+  for (std::size_t position = 0; position < count; ++position) {
+    const AirReadEntry& entry = layout.entries[position];
+    if (position < elements.size()) {
+      if (auto failure = read_entry(entry, std::move(elements[position]), record)) return failure;
+      continue;
+    }
+    if (array_position_has_default(entry.omission)) continue;
+    return invalid_length(position, describe_record_length(layout.name, count));
+  }
+  if (elements.size() > count) return too_many_elements(elements.size());
+  return std::nullopt;
+}
+
+// The object form: entries are taken in key order and each matched key's value is read at once,
+// so a bad value is reported before any later key and before any missing one; unmatched keys are
+// skipped unread or, where the table says so, refused when they are reached. Missing required keys
+// are reported last, the first in declaration order.
+std::optional<AirReadError> read_record_fields(const AirRecordReadLayout& layout,
+                                               JsonObject& entries, void* record) {
+  std::array<bool, kMaxRecordFields> met{};
+  std::optional<AirReadError> failure = take_object_entries(
+      entries, [&](std::string&& key, JsonValue&& value) -> std::optional<AirReadError> {
+        const std::optional<std::size_t> matched = match_record_key(layout, key);
+        if (!matched) {
+          if (layout.unknown_keys == AirUnknownKeys::Refuse) return unknown_field(key, layout.keys);
+          return std::nullopt;
+        }
+        met[*matched] = true;
+        return read_entry(layout.entries[*matched], std::move(value), record);
+      });
+  if (failure) return failure;
+  for (std::size_t position = 0; position < layout.entries.size(); ++position) {
+    const AirReadEntry& entry = layout.entries[position];
+    if (met[position] || !object_key_is_required(entry.omission)) continue;
+    return missing_field(entry.key);
+  }
+  return std::nullopt;
+}
+
+std::optional<AirReadError> read_record_into(const AirRecordReadLayout& layout, JsonValue&& value,
+                                             void* record) {
+  if (value.is_array()) return read_record_elements(layout, value.get_ref<JsonArray&>(), record);
+  if (value.is_object()) return read_record_fields(layout, value.get_ref<JsonObject&>(), record);
+  return invalid_type(value, describe_expected_record(layout.name));
+}
+
+// Stores a read value in the member, or passes the error on.
+template <class T, class U>
+std::optional<AirReadError> store(AirReadResult<U>&& read, void* member) {
+  if (!read) return std::move(read).error();
+  *static_cast<T*>(member) = static_cast<T>(std::move(read).value());
+  return std::nullopt;
+}
+
+// One member's value, by the member's type: text, numbers under the table's number word, enum
+// names, nested records through their table, and optionals, lists and maps of these.
+template <class Member>
+std::optional<AirReadError> read_member(JsonValue&& value, void* member,
+                                        AirNumberWord number_word) {
+  using namespace air_table_detail;
+  if constexpr (std::is_same_v<Member, JsonValue>) {
+    *static_cast<JsonValue*>(member) = std::move(value);
+    return std::nullopt;
+  } else if constexpr (std::is_same_v<Member, std::string>) {
+    return store<Member>(read_json_text(std::move(value)), member);
+  } else if constexpr (std::is_unsigned_v<Member> && !std::is_same_v<Member, bool>) {
+    // std::size_t and std::uint64_t may or may not be one type; the table's word tells them apart.
+    static_assert(sizeof(Member) == sizeof(std::uint64_t), "numbers are 64 bits wide");
+    return store<Member>(read_json_unsigned(std::move(value), number_word_text(number_word)),
+                         member);
+  } else if constexpr (std::is_same_v<Member, std::optional<bool>>) {
+    return store<Member>(read_optional_json_bool(std::move(value)), member);
+  } else if constexpr (is_optional<Member>) {
+    auto& optional = *static_cast<Member*>(member);
+    if (value.is_null()) {
+      optional.reset();
+      return std::nullopt;
+    }
+    using Present = typename Member::value_type;
+    Present present{};
+    if (auto failure = read_member<Present>(std::move(value), &present, number_word)) return failure;
+    optional = std::move(present);
+    return std::nullopt;
+  } else if constexpr (is_list<Member>) {
+    if (!value.is_array()) return invalid_type(value, "a sequence");
+    using Element = typename Member::value_type;
+    auto& elements = value.get_ref<JsonArray&>();
+    Member list;
+    list.reserve(list_reservation(elements.size(), sizeof(Element)));
+    for (JsonValue& element : elements) {
+      Element read{};
+      if (auto failure = read_member<Element>(std::move(element), &read, number_word)) {
+        return failure;
+      }
+      list.push_back(std::move(read));
+    }
+    *static_cast<Member*>(member) = std::move(list);
+    return std::nullopt;
+  } else if constexpr (is_text_map<Member>) {
+    if (!value.is_object()) return invalid_type(value, "a map");
+    using Mapped = typename Member::mapped_type;
+    Member map;
+    std::optional<AirReadError> failure = take_object_entries(
+        value.get_ref<JsonObject&>(),
+        [&](std::string&& key, JsonValue&& entry_value) -> std::optional<AirReadError> {
+          Mapped read{};
+          if (auto entry_failure = read_member<Mapped>(std::move(entry_value), &read, number_word)) {
+            return entry_failure;
+          }
+          map.emplace_hint(map.end(), std::move(key), std::move(read));
+          return std::nullopt;
+        });
+    if (failure) return failure;
+    *static_cast<Member*>(member) = std::move(map);
+    return std::nullopt;
+  } else if constexpr (AirEnum<Member>) {
+    auto position = read_enum_variant(std::move(value), AirEnumTraits<Member>::names);
+    if (!position) return std::move(position).error();
+    *static_cast<Member*>(member) = static_cast<Member>(position.value());
+    return std::nullopt;
+  } else {
+    static_assert(AirRecord<Member>, "no reader for this member type");
+    Member record{};
+    if (auto failure = read_record_into(kReadLayout<Member>, std::move(value), &record)) {
+      return failure;
+    }
+    *static_cast<Member*>(member) = std::move(record);
+    return std::nullopt;
+  }
+}
+
+template <class T>
+struct AirMemberReaderOf {
+  static constexpr AirMemberReader ops{&read_member<T>};
+};
+
+}  // namespace
+
+template <AirRecord R>
+AirReadResult<R> read_air_record(JsonValue&& value) {
+  R record{};
+  if (auto failure = read_record_into(kReadLayout<R>, std::move(value), &record)) {
+    return std::move(*failure);
+  }
+  return record;
+}
+
+#define JELVI_AIR_DEFINE_RECORD_READER(Record) \
+  template AirReadResult<Record> read_air_record<Record>(JsonValue&&);
+JELVI_AIR_RECORDS(JELVI_AIR_DEFINE_RECORD_READER)
+#undef JELVI_AIR_DEFINE_RECORD_READER
+
+}  // namespace jelvi
