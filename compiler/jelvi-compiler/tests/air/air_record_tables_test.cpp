@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <vector>
 
 namespace jelvi {
@@ -99,9 +100,13 @@ using AllRecords =
 
 static_assert(std::tuple_size_v<AllRecords> == 36, "the 35 AIR records and SourceRef");
 
+// Calls visit(std::type_identity<R>{}) for every record type R: tags, not record values, so no
+// record is built or copied for the walk.
 template <class Visit>
 void for_each_record(Visit&& visit) {
-  std::apply([&](auto... records) { (visit(records), ...); }, AllRecords{});
+  [&]<class... Records>(std::type_identity<std::tuple<Records...>>) {
+    (visit(std::type_identity<Records>{}), ...);
+  }(std::type_identity<AllRecords>{});
 }
 
 template <class R>
@@ -155,15 +160,16 @@ std::vector<const void*> declared_member_addresses(const R& r) {
 }
 
 TEST(AirRecordTables, KeysAndOmissionRulesMatchTheFormat) {
-  for_each_record([](auto record) {
-    using R = decltype(record);
+  for_each_record([](auto tag) {
+    using R = typename decltype(tag)::type;
     EXPECT_EQ(table_members<R>(), expected_members<R>()) << AirRecordTable<R>::name;
   });
 }
 
 TEST(AirRecordTables, EachTableListsEveryMemberInDeclarationOrder) {
-  for_each_record([](auto record) {
-    using R = decltype(record);
+  for_each_record([](auto tag) {
+    using R = typename decltype(tag)::type;
+    const R record{};
     std::vector<const void*> from_table;
     for_each_air_field<R>(
         [&](const auto& row) { from_table.push_back(static_cast<const void*>(&row.of(record))); });
@@ -195,8 +201,8 @@ TEST(AirRecordTables, PositionsCountFromZeroInTableOrder) {
 TEST(AirRecordTables, RecordNamesAndUnknownKeyPolicy) {
   std::set<std::string_view> names;
   std::set<std::string_view> refusing;
-  for_each_record([&](auto record) {
-    using R = decltype(record);
+  for_each_record([&](auto tag) {
+    using R = typename decltype(tag)::type;
     names.insert(AirRecordTable<R>::name);
     if (AirRecordTable<R>::unknown_keys == AirUnknownKeys::Refuse) {
       refusing.insert(AirRecordTable<R>::name);
@@ -211,8 +217,8 @@ TEST(AirRecordTables, RecordNamesAndUnknownKeyPolicy) {
 TEST(AirRecordTables, NumberWordsTellSizesFromU64) {
   std::set<std::string> sizes;
   std::set<std::string> u64s;
-  for_each_record([&](auto record) {
-    using R = decltype(record);
+  for_each_record([&](auto tag) {
+    using R = typename decltype(tag)::type;
     for_each_air_field<R>([&](const auto& row) {
       std::string where = std::string(AirRecordTable<R>::name) + "." + std::string(row.key);
       if (row.number_word == AirNumberWord::Size) sizes.insert(where);

@@ -1,117 +1,19 @@
 #pragma once
 
 // A document with every member filled: optionals present, lists non-empty, every enumeration
-// variant used, and a default of every JSON kind but a top-level null.
+// variant used, and a default of every JSON kind but a top-level null. Built once, in
+// populated_document.cpp, so the tests that use it do not instantiate the filling per file.
 
-#include <string>
-#include <type_traits>
-#include <vector>
+#include <functional>
 
-#include "air/air_record_tables.h"
-#include "read_test_support.h"
+#include "air/air_document.h"
+#include "air/source_ref.h"
 
 namespace jelvi::testing {
 
-// Fills every member: optionals present, lists of two, maps of three, distinct texts and numbers.
-class Populator {
- public:
-  template <class T>
-  void fill(T& value) {
-    using namespace air_table_detail;
-    ++counter_;
-    if constexpr (std::is_same_v<T, std::string>) {
-      value = "text-" + std::to_string(counter_);
-    } else if constexpr (std::is_same_v<T, bool>) {
-      value = counter_ % 2 == 0;
-    } else if constexpr (std::is_same_v<T, std::uint64_t>) {
-      value = counter_ * 1'000'003u;
-    } else if constexpr (AirEnum<T>) {
-      value = static_cast<T>(counter_ % air_enum_count<T>);
-    } else if constexpr (std::is_same_v<T, JsonValue>) {
-      value = JsonValue::object();
-      value["n"] = counter_;
-    } else if constexpr (is_optional<T>) {
-      value.emplace();
-      fill(*value);
-    } else if constexpr (is_list<T>) {
-      value.resize(2);
-      for (auto& element : value) fill(element);
-    } else if constexpr (is_text_map<T>) {
-      for (const char* key : {"", "max_steps", "zeta"}) fill(value[key]);
-    } else {
-      for_each_air_field<T>([&](const auto& field) { fill(field.of(value)); });
-    }
-  }
+AirDocument fully_populated_document();
 
- private:
-  std::uint64_t counter_ = 0;
-};
-
-// Calls visit(span) for every SourceRef in the record, nested ones included.
-template <class T, class Visit>
-void for_each_source_ref(T& value, Visit&& visit) {
-  using namespace air_table_detail;
-  if constexpr (std::is_same_v<T, SourceRef>) {
-    visit(value);
-  } else if constexpr (is_optional<T>) {
-    if (value) for_each_source_ref(*value, visit);
-  } else if constexpr (is_list<T>) {
-    for (auto& element : value) for_each_source_ref(element, visit);
-  } else if constexpr (is_text_map<T>) {
-    for (auto& [key, entry] : value) for_each_source_ref(entry, visit);
-  } else if constexpr (AirRecord<T>) {
-    for_each_air_field<T>([&](const auto& field) { for_each_source_ref(field.of(value), visit); });
-  }
-}
-
-template <class E, class Record, class Set>
-void cover_every_variant(std::vector<Record>& records, Populator& populator, Set&& set) {
-  records.resize(air_enum_count<E>);
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    populator.fill(records[i]);
-    set(records[i], i);
-  }
-}
-
-inline AirDocument fully_populated_document() {
-  Populator populator;
-  AirDocument document;
-  populator.fill(document);
-  AirFlowGraph& graph = document.execution_graphs.front();
-  cover_every_variant<AirFlowNodeKind>(graph.nodes, populator, [](AirFlowNode& node, std::size_t i) {
-    node.kind = static_cast<AirFlowNodeKind>(i);
-    node.approval_mode = static_cast<AirHumanApprovalMode>(i % 2);
-    node.interaction_mode = static_cast<AirUserInteractionMode>(i % 2);
-    node.max_items = i == 0 ? 0 : 18446744073709551615u;
-  });
-  cover_every_variant<AirFlowEdgeRole>(graph.edges, populator, [](AirFlowEdge& edge, std::size_t i) {
-    edge.role = static_cast<AirFlowEdgeRole>(i);
-  });
-  cover_every_variant<AirExpressionKind>(
-      graph.expressions, populator, [](AirExpression& expression, std::size_t i) {
-        expression.kind = static_cast<AirExpressionKind>(i);
-        expression.operator_ = static_cast<AirExpressionOperator>(i % air_enum_count<AirExpressionOperator>);
-      });
-  cover_every_variant<AirFailureFamily>(
-      graph.failure_paths, populator, [](AirFailurePath& path, std::size_t i) {
-        path.failure_family = static_cast<AirFailureFamily>(i);
-        path.mode = static_cast<AirFailureMode>(i % 2);
-      });
-  cover_every_variant<AirTraceAnchorKind>(
-      document.trace_points, populator, [](AirTracePoint& point, std::size_t i) {
-        point.anchor_kind = static_cast<AirTraceAnchorKind>(i);
-      });
-  // A default of every JSON kind but a top-level null, nested nulls included.
-  const char* defaults[] = {"true", "0", "18446744073709551615", "-7", "2.5", "-0.0", "\"\"",
-                            "\"text\"", "[]", "[null, 1, [2]]", "{}", "{\"present\": false, \"x\": null}"};
-  std::vector<AirTypeField>& fields = document.definitions.types.front().fields;
-  fields.clear();
-  for (const char* value : defaults) {
-    AirTypeField& field = fields.emplace_back();
-    populator.fill(field);
-    field.default_value = parse_json(value);
-  }
-  return document;
-}
+// Calls visit(span) for every SourceRef in the document, nested ones included.
+void for_each_source_ref(AirDocument& document, const std::function<void(SourceRef&)>& visit);
 
 }  // namespace jelvi::testing
