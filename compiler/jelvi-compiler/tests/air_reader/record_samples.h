@@ -83,12 +83,15 @@ JsonValue sample_object() {
   return object;
 }
 
-// "ok" for a record that reads, else the error message.
+// "ok" for a record that reads, else the error message. Defined once, in record_samples.cpp, for
+// every record, so the test files share one copy.
 template <AirRecord R>
-std::string read_outcome(JsonValue value) {
-  auto read = read_air_record<R>(std::move(value));
-  return read.ok() ? std::string("ok") : read.error().message;
-}
+std::string read_outcome(JsonValue value);
+
+#define JELVI_AIR_DECLARE_READ_OUTCOME(Record) \
+  extern template std::string read_outcome<Record>(JsonValue);
+JELVI_AIR_RECORDS(JELVI_AIR_DECLARE_READ_OUTCOME)
+#undef JELVI_AIR_DECLARE_READ_OUTCOME
 
 template <AirRecord R>
 std::string read_outcome_of_text(std::string_view json) {
