@@ -1,3 +1,12 @@
+# Headers almost every translation unit includes; precompiled once per target.
+set(JELVI_PCH_HEADERS
+    "$<$<COMPILE_LANGUAGE:CXX>:<nlohmann/json.hpp$<ANGLE-R>>"
+    "$<$<COMPILE_LANGUAGE:CXX>:<string$<ANGLE-R>>"
+    "$<$<COMPILE_LANGUAGE:CXX>:<vector$<ANGLE-R>>"
+    "$<$<COMPILE_LANGUAGE:CXX>:<map$<ANGLE-R>>"
+    "$<$<COMPILE_LANGUAGE:CXX>:<optional$<ANGLE-R>>"
+    "$<$<COMPILE_LANGUAGE:CXX>:<variant$<ANGLE-R>>")
+
 # One compiler component = one folder of sources under src/<dir>/ and its tests under tests/<dir>/,
 # where <dir> is the component's name unless DIR names a nested folder.
 # jelvi_component(<name> [DIR <dir>] [DEPS <targets>...]) defines the library jelvi_<name> and, when
@@ -14,6 +23,7 @@ function(jelvi_component name)
     add_library(jelvi_${name} STATIC ${sources})
     target_include_directories(jelvi_${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
     target_link_libraries(jelvi_${name} PUBLIC ${ARG_DEPS})
+    target_precompile_headers(jelvi_${name} PRIVATE ${JELVI_PCH_HEADERS})
   else()
     add_library(jelvi_${name} INTERFACE)
     target_include_directories(jelvi_${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/src)
@@ -26,10 +36,11 @@ function(jelvi_component name)
       target_include_directories(jelvi_${name}_tests PRIVATE ${test_dir})
       target_link_libraries(jelvi_${name}_tests PRIVATE jelvi_${name} ${ARG_TEST_DEPS}
                             GTest::gtest GTest::gtest_main)
+      target_precompile_headers(jelvi_${name}_tests PRIVATE ${JELVI_PCH_HEADERS}
+                                "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>")
       target_compile_definitions(jelvi_${name}_tests PRIVATE
                                  JELVI_TEST_DATA_DIR="${test_dir}/data")
-      gtest_discover_tests(jelvi_${name}_tests DISCOVERY_MODE PRE_TEST
-                           PROPERTIES LABELS ${name})
+      jelvi_add_gtest(jelvi_${name}_tests LABELS ${name})
     endif()
   endif()
 endfunction()
