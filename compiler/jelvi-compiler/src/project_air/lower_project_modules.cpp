@@ -15,15 +15,19 @@ std::vector<AirDocument> lower_project_modules(const std::vector<SourceFileAst> 
   first_tables.reserve(modules.size());
   for (const SourceFileAst &module : modules) first_tables.push_back(build_declaration_table(module));
 
+  // Every module's table sees the same merged maps; they are lent to one table at a time.
+  ProjectTableMaps project_maps = merge_project_table_maps(first_tables);
   std::vector<AirDocument> lowered;
   for (const SourceFileAst &module : modules) {
     DeclarationTable table = build_declaration_table(module);
-    resolve_declaration_imports(table, module.imports, first_tables);
+    resolve_declaration_imports(table, module.imports, first_tables, project_maps);
     if (!table.diagnostics.empty()) {
+      give_back_project_table_maps(table, project_maps);
       diagnostics.insert(diagnostics.end(), table.diagnostics.begin(), table.diagnostics.end());
       continue;
     }
     LoweredModule result = lower_module(module, table);
+    give_back_project_table_maps(table, project_maps);
     diagnostics.insert(diagnostics.end(), result.diagnostics.begin(), result.diagnostics.end());
     if (result.document) lowered.push_back(std::move(*result.document));
   }

@@ -61,20 +61,56 @@ void resolve_import(DeclarationTable &table, const ImportDeclaration &import,
   entry->second.interface_resolved = true;
 }
 
+template <typename Maps>
+void merge_table_maps(Maps &into, std::span<const DeclarationTable> first_tables) {
+  for (const DeclarationTable &first_table : first_tables) {
+    merge_map(into.record_fields, first_table.record_fields);
+    merge_map(into.enum_members, first_table.enum_members);
+    merge_map(into.callable_by_rules, first_table.callable_by_rules);
+    merge_map(into.tool_memory_accesses, first_table.tool_memory_accesses);
+  }
+}
+
+void resolve_imports(DeclarationTable &table, const std::vector<ImportDeclaration> &imports,
+                     std::span<const DeclarationTable> first_tables) {
+  for (const ImportDeclaration &import : imports) {
+    resolve_import(table, import, first_tables);
+  }
+}
+
+template <typename From, typename To>
+void move_table_maps(From &from, To &to) {
+  to.record_fields = std::move(from.record_fields);
+  to.enum_members = std::move(from.enum_members);
+  to.callable_by_rules = std::move(from.callable_by_rules);
+  to.tool_memory_accesses = std::move(from.tool_memory_accesses);
+}
+
 }  // namespace
 
 void resolve_declaration_imports(DeclarationTable &table,
                                  const std::vector<ImportDeclaration> &imports,
                                  std::span<const DeclarationTable> first_tables) {
-  for (const DeclarationTable &first_table : first_tables) {
-    merge_map(table.record_fields, first_table.record_fields);
-    merge_map(table.enum_members, first_table.enum_members);
-    merge_map(table.callable_by_rules, first_table.callable_by_rules);
-    merge_map(table.tool_memory_accesses, first_table.tool_memory_accesses);
-  }
-  for (const ImportDeclaration &import : imports) {
-    resolve_import(table, import, first_tables);
-  }
+  merge_table_maps(table, first_tables);
+  resolve_imports(table, imports, first_tables);
+}
+
+ProjectTableMaps merge_project_table_maps(std::span<const DeclarationTable> first_tables) {
+  ProjectTableMaps maps;
+  merge_table_maps(maps, first_tables);
+  return maps;
+}
+
+void resolve_declaration_imports(DeclarationTable &table,
+                                 const std::vector<ImportDeclaration> &imports,
+                                 std::span<const DeclarationTable> first_tables,
+                                 ProjectTableMaps &lent_maps) {
+  move_table_maps(lent_maps, table);
+  resolve_imports(table, imports, first_tables);
+}
+
+void give_back_project_table_maps(DeclarationTable &table, ProjectTableMaps &lent_maps) {
+  move_table_maps(table, lent_maps);
 }
 
 }  // namespace jelvi

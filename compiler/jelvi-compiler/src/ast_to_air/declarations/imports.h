@@ -19,4 +19,25 @@ void resolve_declaration_imports(DeclarationTable &table,
                                  const std::vector<ImportDeclaration> &imports,
                                  std::span<const DeclarationTable> first_tables);
 
+// The four maps that every module's table receives from all first tables. Merged once per
+// project, they are lent to each module's table in turn instead of being copied into every table,
+// which would make a project's compile grow with the square of its module count.
+struct ProjectTableMaps {
+  RecordFieldsMap record_fields;
+  EnumMembersMap enum_members;
+  CallableByRulesMap callable_by_rules;
+  ToolMemoryAccessesMap tool_memory_accesses;
+};
+
+ProjectTableMaps merge_project_table_maps(std::span<const DeclarationTable> first_tables);
+
+// The same result as the merging form above when `first_tables` holds this module's own first
+// table (its entries are then already among the merged ones): the merged maps are moved into
+// `table`, and `give_back_project_table_maps` returns them once the module is lowered.
+void resolve_declaration_imports(DeclarationTable &table,
+                                 const std::vector<ImportDeclaration> &imports,
+                                 std::span<const DeclarationTable> first_tables,
+                                 ProjectTableMaps &lent_maps);
+void give_back_project_table_maps(DeclarationTable &table, ProjectTableMaps &lent_maps);
+
 }  // namespace jelvi

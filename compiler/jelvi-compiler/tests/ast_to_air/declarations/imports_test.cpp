@@ -228,5 +228,26 @@ TEST(Imports, LaterTablesWinTheMerge) {
             Lines{"b: builtin:Int {} default=-"});
 }
 
+// The project compile lends one merged copy of the maps to each module's table in turn; every
+// module must see exactly what the merging form gives it, and the maps must come back whole.
+TEST(Imports, LentProjectMapsGiveTheSameTablesAsMerging) {
+  const Project project({std::string(kCrm), std::string(kShop)});
+  ProjectTableMaps lent = merge_project_table_maps(project.first_tables);
+  for (std::size_t index = 0; index < project.trees.size(); ++index) {
+    const DeclarationTable merged = project.complete(index);
+    DeclarationTable table = build_declaration_table(project.trees[index]);
+    resolve_declaration_imports(table, project.trees[index].imports, project.first_tables, lent);
+    EXPECT_EQ(table.record_fields, merged.record_fields) << index;
+    EXPECT_EQ(table.enum_members, merged.enum_members) << index;
+    EXPECT_EQ(table.callable_by_rules, merged.callable_by_rules) << index;
+    EXPECT_EQ(table.tool_memory_accesses, merged.tool_memory_accesses) << index;
+    EXPECT_EQ(table.symbols, merged.symbols) << index;
+    EXPECT_EQ(table.diagnostics, merged.diagnostics) << index;
+    give_back_project_table_maps(table, lent);
+    EXPECT_TRUE(table.record_fields.empty());
+    EXPECT_EQ(lent.record_fields, merged.record_fields) << index;
+  }
+}
+
 }  // namespace
 }  // namespace jelvi
