@@ -9,10 +9,11 @@ namespace jelvi {
 
 // The deepest syntax tree the conversion accepts. Every later stage recurses over the tree it
 // builds, so the limit keeps the whole compiler within a 1 MiB stack. Measured on the optimised
-// build, parse and conversion alone handle about 1900 levels on 1 MiB (a long sum, the costliest
-// shape per level; 60 nested `if` blocks above it cost under 100 KiB); the limit keeps about half of
-// the stack for the stages that lower the tree. Re-measure when a stage that recurses lands.
-inline constexpr std::size_t kMaxSyntaxTreeDepth = 1000;
+// build through the whole road (parse, conversion, lowering, assembly, output) on a 1 MiB stack:
+// a long sum or an interpolated string, the costliest shapes per level in expression lowering,
+// passes at 600 levels and overflows near 700; the limit leaves a margin below that. Re-measure
+// when a stage that recurses changes.
+inline constexpr std::size_t kMaxSyntaxTreeDepth = 512;
 
 // The first node, in source order, whose depth exceeds `limit`: the depth the conversion will
 // build, which is the depth of named nodes (the root is 1) except that every part of an
