@@ -60,6 +60,12 @@ std::string_view trim_unicode_white_space(std::string_view text) {
   return text;
 }
 
+std::size_t white_space_length_at(std::string_view text) {
+  char32_t code_point;
+  const std::size_t length = decode_utf8(text, code_point);
+  return length != 0 && is_unicode_white_space(code_point) ? length : 0;
+}
+
 bool contains_unicode_white_space(std::string_view text) {
   while (!text.empty()) {
     char32_t code_point;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace jelvi {
@@ -15,6 +16,10 @@ constexpr bool is_unicode_white_space(char32_t code_point) {
 // `text` without Unicode white space at either end. A byte sequence that is not valid UTF-8 counts
 // as a non-blank character, so the result is always a sub-range of `text`.
 std::string_view trim_unicode_white_space(std::string_view text);
+
+// The length in bytes of the white-space character at the start of `text`, or 0 when `text` does
+// not start with one.
+std::size_t white_space_length_at(std::string_view text);
 
 // Whether any character of `text` is white space. Bytes that are not well-formed UTF-8 are not.
 bool contains_unicode_white_space(std::string_view text);

@@ -1,16 +1,13 @@
 #pragma once
 
-// Unicode white space (the White_Space property) on UTF-8 text. Bytes that do not form a valid
-// UTF-8 sequence are never white space.
+// Unicode white space (the White_Space property) on UTF-8 text, as the syntax tree conversion trims
+// and splits texts. Bytes that do not form a valid UTF-8 sequence are never white space.
 
-#include <cstddef>
 #include <string_view>
 
-namespace jelvi {
+#include "air/white_space.h"
 
-// The length in bytes of the white-space character at the start of `text`, or 0 when `text` does
-// not start with one.
-std::size_t white_space_length_at(std::string_view text);
+namespace jelvi {
 
 std::string_view trim_leading_white_space(std::string_view text);
 std::string_view trim_white_space(std::string_view text);
