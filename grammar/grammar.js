@@ -536,10 +536,10 @@ module.exports = grammar({
 
     trigger_event_detail: $ => /[a-zA-Z_][a-zA-Z0-9_]*/,
 
-    string: $ => /"([^"\\\n\r\0]|\\[^\n\r\0])*"/,
+    string: $ => /"([^"\\\n\r\x00]|\\[^\n\r\x00])*"/,
 
     // Outranks `comment`, so a piece of text that starts with `#` stays text.
-    interpolated_text: $ => token(prec(1, /([^"\\{}\n\r\0]|\\[^\n\r\0]|\{\{|\}\})+/)),
+    interpolated_text: $ => token(prec(1, /([^"\\{}\n\r\x00]|\\[^\n\r\x00]|\{\{|\}\})+/)),
 
     integer: $ => /0|[1-9][0-9]*/,
 

@@ -8,7 +8,7 @@ const { GrammarError } = require('./dsl');
 const WORD = CS.normalizeRanges([[48, 57], [65, 90], [95, 95], [97, 122]]);
 const SPACE = CS.normalizeRanges([[9, 13], [32, 32]]);
 const DIGIT = CS.ofRange(48, 57);
-const SIMPLE_ESCAPES = { n: 10, r: 13, t: 9, f: 12, v: 11, 0: 0 };
+const SIMPLE_ESCAPES = { n: 10, r: 13, t: 9, f: 12, v: 11 };
 
 function parseRegex(source, where) {
   const chars = Array.from(source).map((c) => c.codePointAt(0));
@@ -35,10 +35,7 @@ function parseRegex(source, where) {
     if (c < 0) fail('trailing backslash');
     pos += 1;
     const s = String.fromCodePoint(c);
-    if (s in SIMPLE_ESCAPES) {
-      if (s === '0' && peek() >= 48 && peek() <= 57) fail('octal escapes are not supported');
-      return CS.ofChar(SIMPLE_ESCAPES[s]);
-    }
+    if (s in SIMPLE_ESCAPES) return CS.ofChar(SIMPLE_ESCAPES[s]);
     if (s === 'x') return CS.ofChar(hexDigits(2));
     if (s === 'u') {
       if (peek() === ch('{')) fail('\\u{...} escapes need the u flag, which is not supported');
@@ -51,7 +48,9 @@ function parseRegex(source, where) {
     if (s === 'S') return CS.complement(SPACE);
     if (s === 'D') return CS.complement(DIGIT);
     if (s === 'b' && !inClass) fail('word boundaries (\\b) are not supported');
-    if (/[1-9]/.test(s)) fail('back-references are not supported');
+    // Tree-sitter's own generator reads \0-\9 as back-references and refuses the
+    // grammar; refusing them here keeps the grammar loadable by both tools.
+    if (/[0-9]/.test(s)) fail(`\\${s} is a back-reference, which is not supported (write NUL as \\x00)`);
     if (/[A-Za-z]/.test(s)) fail(`unsupported escape \\${s}`);
     return CS.ofChar(c);
   };

@@ -17,7 +17,7 @@ test('regular expression subset: accepted forms', () => {
     [/a{2,3}/, [['aaaa', 'aaa'], ['a', null], ['aa', 'aa']]],
     [/a{2}/, [['aaa', 'aa']]],
     [/(?:ab)+c?/, [['ababc', 'ababc'], ['aba', 'ab']]],
-    [/[^"\\\n\r\0]+/, [['ab"c', 'ab'], ['x\ty', 'x\ty'], ['\n', null]]],
+    [/[^"\\\n\r\x00]+/, [['ab"c', 'ab'], ['x\ty', 'x\ty'], ['\n', null]]],
     [/\x41\u0042\.\-\//, [['AB.-/', 'AB.-/']]],
     [/[\w]+/, [['a_1-', 'a_1']]],
     [/\d+\s/, [['12\t', '12\t']]],
@@ -36,7 +36,7 @@ test('regular expression subset: accepted forms', () => {
 test('regular expression subset: rejected forms name the problem', () => {
   const cases = [
     ['a.b', /`\.` is not supported/], ['^a', /anchors/], ['a$', /anchors/], ['(?=a)', /look-around/],
-    ['(a)\\1', /back-references/], ['\\bword', /word boundaries/], ['a*?', /lazy/], ['[b-a]', /out of order/],
+    ['(a)\\1', /back-reference/], ['[^\\0]', /back-reference.*\\x00/], ['\\bword', /word boundaries/], ['a*?', /lazy/], ['[b-a]', /out of order/],
     ['(a', /unbalanced/], ['a)', /unbalanced/], ['*a', /quantifier without an operand/], ['[a', /unterminated/],
     ['\\p{L}', /unsupported escape/], ['a{3,1}', /out of order/],
   ];
