@@ -59,7 +59,8 @@ function loadGrammarVersion(file) {
 }
 
 function grammarJsonText(grammarJson) {
-  return `${JSON.stringify(grammarJson, null, 2)}\n`;
+  // No final newline: the file stays byte-identical to what tree-sitter writes.
+  return JSON.stringify(grammarJson, null, 2);
 }
 
 module.exports = { loadGrammarFile, loadGrammarVersion, grammarJsonText };

@@ -46,7 +46,8 @@ test('grammar settings serialise with the official key order', () => {
   assert.deepEqual(json.extras, [{ type: 'SYMBOL', name: 'comment' }]);
   assert.deepEqual(json.externals, [{ type: 'SYMBOL', name: '_newline' }, { type: 'SYMBOL', name: 'err' }]);
   assert.deepEqual(json.conflicts, [['start', 'id']]);
-  assert.ok(grammarJsonText(json).endsWith('}\n'));
+  // Two-space layout and no final newline, as tree-sitter writes it.
+  assert.equal(grammarJsonText({ a: [1] }), '{\n  "a": [\n    1\n  ]\n}');
 });
 
 test('unsupported features and mistakes fail with a clear message', () => {
