@@ -3587,2589 +3587,813 @@ static bool ts_lex(TSLexer *lexer, TSStateId state) {
   eof = lexer->eof(lexer);
   switch (state) {
     case 0:
-      if (eof) ADVANCE(79);
-      if ((0x1 <= lookahead && lookahead <= 0x8) ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= 0x1f) ||
-          lookahead == '$' ||
-          lookahead == '&' || lookahead == '\'' ||
-          lookahead == ':' || lookahead == ';' ||
-          lookahead == '?' || lookahead == '@' ||
-          lookahead == '^' ||
-          lookahead == '`' ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (lookahead == '\t') ADVANCE(81);
-      if (lookahead == ' ') ADVANCE(82);
-      if (lookahead == '!') ADVANCE(83);
-      if (lookahead == '"') ADVANCE(84);
-      if (lookahead == '#') ADVANCE(85);
-      if (lookahead == '%') ADVANCE(86);
-      if (lookahead == '(') ADVANCE(80);
-      if (lookahead == ')') ADVANCE(80);
-      if (lookahead == '*') ADVANCE(86);
-      if (lookahead == '+') ADVANCE(87);
-      if (lookahead == ',') ADVANCE(80);
-      if (lookahead == '-') ADVANCE(86);
-      if (lookahead == '.') ADVANCE(88);
-      if (lookahead == '/') ADVANCE(89);
-      if (lookahead == '0') ADVANCE(90);
+      if (eof) ADVANCE(38);
+      ADVANCE_MAP(
+        '\t', 111,
+        ' ', 107,
+        '!', 13,
+        '"', 54,
+        '#', 106,
+        '(', 45,
+        ')', 46,
+        '+', 98,
+        ',', 42,
+        '-', 99,
+        '.', 44,
+        '/', 100,
+        '0', 90,
+        '<', 96,
+        '=', 40,
+        '>', 96,
+        'L', 70,
+        'O', 76,
+        '[', 47,
+        ']', 48,
+        'f', 57,
+        'h', 64,
+        'n', 62,
+        '{', 55,
+        '}', 50,
+        '%', 101,
+        '*', 101,
+      );
       if (('1' <= lookahead && lookahead <= '9')) ADVANCE(91);
-      if (lookahead == '<') ADVANCE(92);
-      if (lookahead == '=') ADVANCE(83);
-      if (lookahead == '>') ADVANCE(92);
-      if (('A' <= lookahead && lookahead <= 'K') ||
-          lookahead == 'M' || lookahead == 'N' ||
-          ('P' <= lookahead && lookahead <= 'Z')) ADVANCE(93);
-      if (lookahead == 'L') ADVANCE(94);
-      if (lookahead == 'O') ADVANCE(95);
-      if (lookahead == '[') ADVANCE(80);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == ']') ADVANCE(80);
       if (lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'e') ||
-          lookahead == 'g' ||
-          ('i' <= lookahead && lookahead <= 'm') ||
-          ('o' <= lookahead && lookahead <= 'z')) ADVANCE(97);
-      if (lookahead == 'f') ADVANCE(97);
-      if (lookahead == 'h') ADVANCE(98);
-      if (lookahead == 'n') ADVANCE(99);
-      if (lookahead == '{') ADVANCE(100);
-      if (lookahead == '}') ADVANCE(101);
+          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(66);
+      if (('A' <= lookahead && lookahead <= 'Z')) ADVANCE(81);
       END_STATE();
     case 1:
-      if (eof) ADVANCE(79);
-      if (lookahead == ' ') ADVANCE(59);
-      if (lookahead == '#') ADVANCE(102);
+      ADVANCE_MAP(
+        '\t', 114,
+        ' ', 108,
+        '"', 10,
+        '#', 106,
+        '(', 45,
+        ')', 46,
+        ',', 42,
+        '0', 90,
+        '=', 39,
+        '[', 47,
+        ']', 48,
+        'f', 57,
+        'n', 62,
+        '{', 49,
+        '}', 50,
+      );
+      if (('1' <= lookahead && lookahead <= '9')) ADVANCE(91);
       if (lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(103);
+          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(66);
+      if (('A' <= lookahead && lookahead <= 'Z')) ADVANCE(82);
       END_STATE();
     case 2:
-      if (lookahead == '\t') ADVANCE(104);
-      if (lookahead == ' ') ADVANCE(105);
-      if (lookahead == '"') ADVANCE(106);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '(') ADVANCE(107);
-      if (lookahead == '0') ADVANCE(108);
-      if (('1' <= lookahead && lookahead <= '9')) ADVANCE(109);
-      if (('A' <= lookahead && lookahead <= 'Z')) ADVANCE(110);
-      if (lookahead == '[') ADVANCE(111);
-      if (lookahead == ']') ADVANCE(112);
+      if (lookahead == '\t') ADVANCE(114);
+      if (lookahead == ' ') ADVANCE(108);
+      if (lookahead == '#') ADVANCE(106);
+      if (lookahead == '.') ADVANCE(11);
+      if (lookahead == '}') ADVANCE(50);
+      if (('A' <= lookahead && lookahead <= 'Z')) ADVANCE(83);
       if (lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'e') ||
-          ('g' <= lookahead && lookahead <= 'm') ||
-          ('o' <= lookahead && lookahead <= 'z')) ADVANCE(103);
-      if (lookahead == 'f') ADVANCE(113);
-      if (lookahead == 'n') ADVANCE(114);
+          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(66);
       END_STATE();
     case 3:
-      if (lookahead == ' ') ADVANCE(59);
-      if (lookahead == '"') ADVANCE(106);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '(') ADVANCE(107);
-      if (lookahead == '0') ADVANCE(108);
-      if (('1' <= lookahead && lookahead <= '9')) ADVANCE(109);
-      if (('A' <= lookahead && lookahead <= 'Z')) ADVANCE(110);
-      if (lookahead == '[') ADVANCE(111);
+      if (lookahead == '\t') ADVANCE(114);
+      if (lookahead == ' ') ADVANCE(108);
+      if (lookahead == '#') ADVANCE(106);
+      if (lookahead == 'h') ADVANCE(64);
       if (lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'e') ||
-          ('g' <= lookahead && lookahead <= 'm') ||
-          ('o' <= lookahead && lookahead <= 'z')) ADVANCE(103);
-      if (lookahead == 'f') ADVANCE(113);
-      if (lookahead == 'n') ADVANCE(114);
+          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(66);
+      if (('A' <= lookahead && lookahead <= 'Z')) ADVANCE(82);
       END_STATE();
     case 4:
-      if (lookahead == '\t') ADVANCE(104);
-      if (lookahead == ' ') ADVANCE(105);
-      if (lookahead == '"') ADVANCE(106);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '(') ADVANCE(107);
-      if (lookahead == '0') ADVANCE(108);
-      if (('1' <= lookahead && lookahead <= '9')) ADVANCE(109);
-      if (('A' <= lookahead && lookahead <= 'Z')) ADVANCE(110);
-      if (lookahead == '[') ADVANCE(111);
+      ADVANCE_MAP(
+        '\t', 9,
+        ' ', 5,
+        '!', 13,
+        '#', 106,
+        '+', 98,
+        ',', 42,
+        '-', 99,
+        '.', 43,
+        '/', 100,
+        '<', 96,
+        '=', 13,
+        '>', 96,
+        'h', 64,
+        '%', 101,
+        '*', 101,
+      );
       if (lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'e') ||
-          ('g' <= lookahead && lookahead <= 'm') ||
-          ('o' <= lookahead && lookahead <= 'z')) ADVANCE(103);
-      if (lookahead == 'f') ADVANCE(113);
-      if (lookahead == 'n') ADVANCE(114);
+          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(66);
+      if (('A' <= lookahead && lookahead <= 'Z')) ADVANCE(82);
       END_STATE();
     case 5:
-      if (lookahead == '\t') ADVANCE(115);
-      if (lookahead == ' ') ADVANCE(116);
-      if (lookahead == '!') ADVANCE(117);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '%') ADVANCE(118);
-      if (lookahead == '*') ADVANCE(118);
-      if (lookahead == '+') ADVANCE(119);
-      if (lookahead == '-') ADVANCE(120);
-      if (lookahead == '.') ADVANCE(121);
-      if (lookahead == '/') ADVANCE(122);
-      if (lookahead == '<') ADVANCE(123);
-      if (lookahead == '=') ADVANCE(117);
-      if (lookahead == '>') ADVANCE(123);
-      if (('A' <= lookahead && lookahead <= 'Z')) ADVANCE(110);
-      if (lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'g') ||
-          ('i' <= lookahead && lookahead <= 'z')) ADVANCE(103);
-      if (lookahead == 'h') ADVANCE(124);
+      ADVANCE_MAP(
+        '\t', 9,
+        ' ', 5,
+        '!', 13,
+        '#', 106,
+        '+', 98,
+        '-', 99,
+        '/', 100,
+        '<', 96,
+        '=', 13,
+        '>', 96,
+        'a', 20,
+        'o', 24,
+        '%', 101,
+        '*', 101,
+      );
       END_STATE();
     case 6:
-      if (lookahead == '\t') ADVANCE(115);
-      if (lookahead == ' ') ADVANCE(116);
-      if (lookahead == '!') ADVANCE(117);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '%') ADVANCE(118);
-      if (lookahead == '*') ADVANCE(118);
-      if (lookahead == '+') ADVANCE(119);
-      if (lookahead == '-') ADVANCE(120);
-      if (lookahead == '/') ADVANCE(122);
-      if (lookahead == '<') ADVANCE(123);
-      if (lookahead == '=') ADVANCE(117);
-      if (lookahead == '>') ADVANCE(123);
-      if (('A' <= lookahead && lookahead <= 'Z')) ADVANCE(110);
-      if (lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'g') ||
-          ('i' <= lookahead && lookahead <= 'z')) ADVANCE(103);
-      if (lookahead == 'h') ADVANCE(124);
-      END_STATE();
-    case 7:
-      if (lookahead == '\t') ADVANCE(125);
-      if (lookahead == ' ') ADVANCE(126);
-      if (lookahead == '!') ADVANCE(117);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '+') ADVANCE(119);
-      if (lookahead == '-') ADVANCE(120);
-      if (lookahead == '<') ADVANCE(123);
-      if (lookahead == '=') ADVANCE(117);
-      if (lookahead == '>') ADVANCE(123);
-      if (('A' <= lookahead && lookahead <= 'Z')) ADVANCE(110);
-      if (lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'g') ||
-          ('i' <= lookahead && lookahead <= 'z')) ADVANCE(103);
-      if (lookahead == 'h') ADVANCE(124);
-      END_STATE();
-    case 8:
-      if (lookahead == ' ') ADVANCE(59);
-      if (lookahead == '#') ADVANCE(102);
-      if (('A' <= lookahead && lookahead <= 'Z')) ADVANCE(110);
-      if (lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'g') ||
-          ('i' <= lookahead && lookahead <= 'z')) ADVANCE(103);
-      if (lookahead == 'h') ADVANCE(124);
-      END_STATE();
-    case 9:
-      if (lookahead == ' ') ADVANCE(59);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'g') ||
-          ('i' <= lookahead && lookahead <= 'z')) ADVANCE(103);
-      if (lookahead == 'h') ADVANCE(124);
-      END_STATE();
-    case 10:
-      if (lookahead == '\t') ADVANCE(127);
-      if (lookahead == ' ') ADVANCE(128);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '+') ADVANCE(119);
-      if (lookahead == '-') ADVANCE(120);
-      if (('A' <= lookahead && lookahead <= 'Z')) ADVANCE(110);
-      if (lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'g') ||
-          ('i' <= lookahead && lookahead <= 'z')) ADVANCE(103);
-      if (lookahead == 'h') ADVANCE(124);
-      END_STATE();
-    case 11:
-      if (lookahead == '\t') ADVANCE(129);
-      if (lookahead == ' ') ADVANCE(130);
-      if (lookahead == '#') ADVANCE(102);
-      if (('A' <= lookahead && lookahead <= 'Z')) ADVANCE(110);
-      if (lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'g') ||
-          ('i' <= lookahead && lookahead <= 'z')) ADVANCE(103);
-      if (lookahead == 'h') ADVANCE(124);
-      END_STATE();
-    case 12:
-      if (lookahead == '\t') ADVANCE(131);
-      if (lookahead == ' ') ADVANCE(132);
-      if (lookahead == '#') ADVANCE(102);
-      if (('A' <= lookahead && lookahead <= 'Z')) ADVANCE(110);
-      if (lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'g') ||
-          ('i' <= lookahead && lookahead <= 'z')) ADVANCE(103);
-      if (lookahead == 'h') ADVANCE(124);
-      END_STATE();
-    case 13:
-      if (eof) ADVANCE(79);
-      if (lookahead == '\t') ADVANCE(115);
-      if (lookahead == ' ') ADVANCE(116);
-      if (lookahead == '!') ADVANCE(117);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '%') ADVANCE(118);
-      if (lookahead == '*') ADVANCE(118);
-      if (lookahead == '+') ADVANCE(119);
-      if (lookahead == '-') ADVANCE(120);
-      if (lookahead == '.') ADVANCE(121);
-      if (lookahead == '/') ADVANCE(122);
-      if (lookahead == '<') ADVANCE(123);
-      if (lookahead == '=') ADVANCE(117);
-      if (lookahead == '>') ADVANCE(123);
-      if (lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(103);
-      END_STATE();
-    case 14:
-      if (eof) ADVANCE(79);
-      if (lookahead == '\t') ADVANCE(115);
-      if (lookahead == ' ') ADVANCE(116);
-      if (lookahead == '!') ADVANCE(117);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '%') ADVANCE(118);
-      if (lookahead == '*') ADVANCE(118);
-      if (lookahead == '+') ADVANCE(119);
-      if (lookahead == '-') ADVANCE(120);
-      if (lookahead == '/') ADVANCE(122);
-      if (lookahead == '<') ADVANCE(123);
-      if (lookahead == '=') ADVANCE(117);
-      if (lookahead == '>') ADVANCE(123);
-      if (lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(103);
-      END_STATE();
-    case 15:
-      if (eof) ADVANCE(79);
-      if (lookahead == '\t') ADVANCE(125);
-      if (lookahead == ' ') ADVANCE(126);
-      if (lookahead == '!') ADVANCE(117);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '+') ADVANCE(119);
-      if (lookahead == '-') ADVANCE(120);
-      if (lookahead == '<') ADVANCE(123);
-      if (lookahead == '=') ADVANCE(117);
-      if (lookahead == '>') ADVANCE(123);
-      if (lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(103);
-      END_STATE();
-    case 16:
-      if (eof) ADVANCE(79);
-      if (lookahead == '\t') ADVANCE(127);
-      if (lookahead == ' ') ADVANCE(128);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '+') ADVANCE(119);
-      if (lookahead == '-') ADVANCE(120);
-      if (lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(103);
-      END_STATE();
-    case 17:
-      if (eof) ADVANCE(79);
-      if (lookahead == ' ') ADVANCE(59);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '.') ADVANCE(121);
-      if (lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(103);
-      END_STATE();
-    case 18:
-      if (eof) ADVANCE(79);
-      if (lookahead == '\t') ADVANCE(129);
-      if (lookahead == ' ') ADVANCE(130);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(103);
-      END_STATE();
-    case 19:
-      if (lookahead == ' ') ADVANCE(59);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(103);
-      END_STATE();
-    case 20:
-      if (lookahead == ' ') ADVANCE(59);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == ',') ADVANCE(133);
-      if (lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'g') ||
-          ('i' <= lookahead && lookahead <= 'z')) ADVANCE(103);
-      if (lookahead == 'h') ADVANCE(124);
-      END_STATE();
-    case 21:
-      if (eof) ADVANCE(79);
-      if (lookahead == '\t') ADVANCE(131);
-      if (lookahead == ' ') ADVANCE(132);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(103);
-      END_STATE();
-    case 22:
-      if (lookahead == '\t') ADVANCE(104);
-      if (lookahead == ' ') ADVANCE(105);
-      if (lookahead == '#') ADVANCE(102);
-      if (('A' <= lookahead && lookahead <= 'Z')) ADVANCE(110);
-      if (lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'g') ||
-          ('i' <= lookahead && lookahead <= 'z')) ADVANCE(103);
-      if (lookahead == 'h') ADVANCE(124);
-      END_STATE();
-    case 23:
-      if (lookahead == '\t') ADVANCE(134);
-      if (lookahead == ' ') ADVANCE(135);
-      if (lookahead == '!') ADVANCE(117);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '%') ADVANCE(118);
-      if (lookahead == ')') ADVANCE(136);
-      if (lookahead == '*') ADVANCE(118);
-      if (lookahead == '+') ADVANCE(119);
-      if (lookahead == ',') ADVANCE(133);
-      if (lookahead == '-') ADVANCE(120);
-      if (lookahead == '.') ADVANCE(121);
-      if (lookahead == '/') ADVANCE(122);
-      if (lookahead == '<') ADVANCE(123);
-      if (lookahead == '=') ADVANCE(117);
-      if (lookahead == '>') ADVANCE(123);
-      if (lookahead == ']') ADVANCE(112);
-      if (lookahead == '}') ADVANCE(137);
-      END_STATE();
-    case 24:
-      if (lookahead == '\t') ADVANCE(134);
-      if (lookahead == ' ') ADVANCE(135);
-      if (lookahead == '!') ADVANCE(117);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '%') ADVANCE(118);
-      if (lookahead == ')') ADVANCE(136);
-      if (lookahead == '*') ADVANCE(118);
-      if (lookahead == '+') ADVANCE(119);
-      if (lookahead == ',') ADVANCE(133);
-      if (lookahead == '-') ADVANCE(120);
-      if (lookahead == '/') ADVANCE(122);
-      if (lookahead == '<') ADVANCE(123);
-      if (lookahead == '=') ADVANCE(117);
-      if (lookahead == '>') ADVANCE(123);
-      if (lookahead == ']') ADVANCE(112);
-      if (lookahead == '}') ADVANCE(137);
-      END_STATE();
-    case 25:
-      if (lookahead == '\t') ADVANCE(115);
-      if (lookahead == ' ') ADVANCE(116);
-      if (lookahead == '!') ADVANCE(117);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '%') ADVANCE(118);
-      if (lookahead == '*') ADVANCE(118);
-      if (lookahead == '+') ADVANCE(119);
-      if (lookahead == '-') ADVANCE(120);
-      if (lookahead == '.') ADVANCE(121);
-      if (lookahead == '/') ADVANCE(122);
-      if (lookahead == '<') ADVANCE(123);
-      if (lookahead == '=') ADVANCE(117);
-      if (lookahead == '>') ADVANCE(123);
-      if (lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(103);
-      END_STATE();
-    case 26:
-      if (lookahead == '\t') ADVANCE(138);
-      if (lookahead == ' ') ADVANCE(139);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '%') ADVANCE(118);
-      if (lookahead == '*') ADVANCE(118);
-      if (lookahead == '+') ADVANCE(119);
-      if (lookahead == ',') ADVANCE(133);
-      if (lookahead == '-') ADVANCE(120);
-      if (lookahead == '.') ADVANCE(121);
-      if (lookahead == '/') ADVANCE(122);
-      if (lookahead == ']') ADVANCE(112);
-      if (lookahead == '}') ADVANCE(137);
-      END_STATE();
-    case 27:
-      if (lookahead == '\t') ADVANCE(115);
-      if (lookahead == ' ') ADVANCE(116);
-      if (lookahead == '!') ADVANCE(117);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '%') ADVANCE(118);
-      if (lookahead == '*') ADVANCE(118);
-      if (lookahead == '+') ADVANCE(119);
-      if (lookahead == '-') ADVANCE(120);
-      if (lookahead == '/') ADVANCE(122);
-      if (lookahead == '<') ADVANCE(123);
-      if (lookahead == '=') ADVANCE(117);
-      if (lookahead == '>') ADVANCE(123);
-      if (lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(103);
-      END_STATE();
-    case 28:
-      if (lookahead == '\t') ADVANCE(125);
-      if (lookahead == ' ') ADVANCE(126);
-      if (lookahead == '!') ADVANCE(117);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '+') ADVANCE(119);
-      if (lookahead == '-') ADVANCE(120);
-      if (lookahead == '<') ADVANCE(123);
-      if (lookahead == '=') ADVANCE(117);
-      if (lookahead == '>') ADVANCE(123);
-      if (lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(103);
-      END_STATE();
-    case 29:
-      if (lookahead == '\t') ADVANCE(138);
-      if (lookahead == ' ') ADVANCE(139);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '%') ADVANCE(118);
-      if (lookahead == '*') ADVANCE(118);
-      if (lookahead == '+') ADVANCE(119);
-      if (lookahead == ',') ADVANCE(133);
-      if (lookahead == '-') ADVANCE(120);
-      if (lookahead == '/') ADVANCE(122);
-      if (lookahead == ']') ADVANCE(112);
-      if (lookahead == '}') ADVANCE(137);
-      END_STATE();
-    case 30:
-      if (lookahead == '\t') ADVANCE(140);
-      if (lookahead == ' ') ADVANCE(141);
-      if (lookahead == '!') ADVANCE(117);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '+') ADVANCE(119);
-      if (lookahead == ',') ADVANCE(133);
-      if (lookahead == '-') ADVANCE(120);
-      if (lookahead == '<') ADVANCE(123);
-      if (lookahead == '=') ADVANCE(117);
-      if (lookahead == '>') ADVANCE(123);
-      if (lookahead == ']') ADVANCE(112);
-      if (lookahead == '}') ADVANCE(137);
-      END_STATE();
-    case 31:
-      if (lookahead == '\t') ADVANCE(125);
-      if (lookahead == ' ') ADVANCE(126);
-      if (lookahead == '!') ADVANCE(117);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == ')') ADVANCE(136);
-      if (lookahead == '+') ADVANCE(119);
-      if (lookahead == ',') ADVANCE(133);
-      if (lookahead == '-') ADVANCE(120);
-      if (lookahead == '<') ADVANCE(123);
-      if (lookahead == '=') ADVANCE(117);
-      if (lookahead == '>') ADVANCE(123);
-      if (lookahead == '}') ADVANCE(137);
-      END_STATE();
-    case 32:
-      if (lookahead == '\t') ADVANCE(142);
-      if (lookahead == ' ') ADVANCE(143);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == ')') ADVANCE(136);
-      if (lookahead == ',') ADVANCE(133);
-      if (lookahead == ']') ADVANCE(112);
-      if (lookahead == '}') ADVANCE(137);
-      END_STATE();
-    case 33:
-      if (lookahead == '\t') ADVANCE(144);
-      if (lookahead == ' ') ADVANCE(145);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '+') ADVANCE(119);
-      if (lookahead == ',') ADVANCE(133);
-      if (lookahead == '-') ADVANCE(120);
-      if (lookahead == ']') ADVANCE(112);
-      if (lookahead == '}') ADVANCE(137);
-      END_STATE();
-    case 34:
-      if (lookahead == '\t') ADVANCE(115);
-      if (lookahead == ' ') ADVANCE(116);
-      if (lookahead == '!') ADVANCE(117);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '%') ADVANCE(118);
-      if (lookahead == '*') ADVANCE(118);
-      if (lookahead == '+') ADVANCE(119);
-      if (lookahead == '-') ADVANCE(120);
-      if (lookahead == '.') ADVANCE(121);
-      if (lookahead == '/') ADVANCE(122);
-      if (lookahead == '<') ADVANCE(123);
-      if (lookahead == '=') ADVANCE(117);
-      if (lookahead == '>') ADVANCE(123);
-      END_STATE();
-    case 35:
-      if (lookahead == '\t') ADVANCE(127);
-      if (lookahead == ' ') ADVANCE(128);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '+') ADVANCE(119);
-      if (lookahead == '-') ADVANCE(120);
-      if (lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(103);
-      END_STATE();
-    case 36:
-      if (lookahead == '\t') ADVANCE(127);
-      if (lookahead == ' ') ADVANCE(128);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == ')') ADVANCE(136);
-      if (lookahead == '+') ADVANCE(119);
-      if (lookahead == ',') ADVANCE(133);
-      if (lookahead == '-') ADVANCE(120);
-      if (lookahead == '}') ADVANCE(137);
-      END_STATE();
-    case 37:
-      if (lookahead == '\t') ADVANCE(115);
-      if (lookahead == ' ') ADVANCE(116);
-      if (lookahead == '!') ADVANCE(117);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '%') ADVANCE(118);
-      if (lookahead == '*') ADVANCE(118);
-      if (lookahead == '+') ADVANCE(119);
-      if (lookahead == '-') ADVANCE(120);
-      if (lookahead == '/') ADVANCE(122);
-      if (lookahead == '<') ADVANCE(123);
-      if (lookahead == '=') ADVANCE(117);
-      if (lookahead == '>') ADVANCE(123);
-      END_STATE();
-    case 38:
-      if (lookahead == '\t') ADVANCE(129);
-      if (lookahead == ' ') ADVANCE(130);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(103);
-      END_STATE();
-    case 39:
-      if (lookahead == '\t') ADVANCE(142);
-      if (lookahead == ' ') ADVANCE(143);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == ',') ADVANCE(133);
-      if (lookahead == ']') ADVANCE(112);
-      if (lookahead == '}') ADVANCE(137);
-      END_STATE();
-    case 40:
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= 0x1f) ||
-          lookahead == '!' ||
-          ('$' <= lookahead && lookahead <= '[') ||
-          (']' <= lookahead && lookahead <= 'z') ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (lookahead == ' ') ADVANCE(146);
-      if (lookahead == '"') ADVANCE(147);
-      if (lookahead == '#') ADVANCE(85);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == '{') ADVANCE(100);
-      if (lookahead == '}') ADVANCE(148);
-      END_STATE();
-    case 41:
-      if (lookahead == '\t') ADVANCE(104);
-      if (lookahead == ' ') ADVANCE(105);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(103);
-      END_STATE();
-    case 42:
-      if (lookahead == '\t') ADVANCE(104);
-      if (lookahead == ' ') ADVANCE(105);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '.') ADVANCE(149);
-      if (lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(103);
-      END_STATE();
-    case 43:
-      if (lookahead == '\t') ADVANCE(129);
-      if (lookahead == ' ') ADVANCE(130);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == ')') ADVANCE(136);
-      if (lookahead == ',') ADVANCE(133);
-      if (lookahead == '}') ADVANCE(137);
-      END_STATE();
-    case 44:
-      if (lookahead == '\t') ADVANCE(125);
-      if (lookahead == ' ') ADVANCE(126);
-      if (lookahead == '!') ADVANCE(117);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '+') ADVANCE(119);
-      if (lookahead == '-') ADVANCE(120);
-      if (lookahead == '<') ADVANCE(123);
-      if (lookahead == '=') ADVANCE(117);
-      if (lookahead == '>') ADVANCE(123);
-      END_STATE();
-    case 45:
-      if (lookahead == '\t') ADVANCE(131);
-      if (lookahead == ' ') ADVANCE(132);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(103);
-      END_STATE();
-    case 46:
-      if (lookahead == '\t') ADVANCE(150);
-      if (lookahead == ' ') ADVANCE(151);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == ',') ADVANCE(133);
-      if (lookahead == ']') ADVANCE(112);
-      if (lookahead == '}') ADVANCE(137);
-      END_STATE();
-    case 47:
-      if (lookahead == ' ') ADVANCE(59);
-      if (lookahead == '#') ADVANCE(102);
-      if (('A' <= lookahead && lookahead <= 'K') ||
-          lookahead == 'M' || lookahead == 'N' ||
-          ('P' <= lookahead && lookahead <= 'Z')) ADVANCE(110);
-      if (lookahead == 'L') ADVANCE(152);
-      if (lookahead == 'O') ADVANCE(153);
-      END_STATE();
-    case 48:
-      if (lookahead == '\t') ADVANCE(104);
-      if (lookahead == ' ') ADVANCE(105);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == ',') ADVANCE(133);
-      if (lookahead == ']') ADVANCE(112);
-      END_STATE();
-    case 49:
-      if (lookahead == '\t') ADVANCE(104);
-      if (lookahead == ' ') ADVANCE(105);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(103);
-      if (lookahead == '}') ADVANCE(137);
-      END_STATE();
-    case 50:
-      if (lookahead == '\t') ADVANCE(104);
-      if (lookahead == ' ') ADVANCE(105);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == ',') ADVANCE(133);
-      if (lookahead == '}') ADVANCE(137);
-      END_STATE();
-    case 51:
-      if (lookahead == '\t') ADVANCE(131);
-      if (lookahead == ' ') ADVANCE(132);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == ')') ADVANCE(136);
-      if (lookahead == ',') ADVANCE(133);
-      if (lookahead == '}') ADVANCE(137);
-      END_STATE();
-    case 52:
-      if (lookahead == '\t') ADVANCE(127);
-      if (lookahead == ' ') ADVANCE(128);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '+') ADVANCE(119);
-      if (lookahead == '-') ADVANCE(120);
-      END_STATE();
-    case 53:
-      if (lookahead == '\t') ADVANCE(104);
-      if (lookahead == ' ') ADVANCE(105);
-      if (lookahead == '#') ADVANCE(102);
-      END_STATE();
-    case 54:
-      if (lookahead == '\t') ADVANCE(129);
-      if (lookahead == ' ') ADVANCE(130);
-      if (lookahead == '#') ADVANCE(102);
-      END_STATE();
-    case 55:
-      if (lookahead == '\t') ADVANCE(104);
-      if (lookahead == ' ') ADVANCE(105);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == ')') ADVANCE(136);
-      END_STATE();
-    case 56:
-      if (lookahead == '\t') ADVANCE(104);
-      if (lookahead == ' ') ADVANCE(105);
-      if (lookahead == '#') ADVANCE(102);
-      if (('A' <= lookahead && lookahead <= 'Z')) ADVANCE(154);
-      END_STATE();
-    case 57:
-      if (lookahead == ' ') ADVANCE(59);
-      if (lookahead == '"') ADVANCE(106);
-      if (lookahead == '#') ADVANCE(102);
+      ADVANCE_MAP(
+        '\t', 112,
+        ' ', 109,
+        '"', 10,
+        '#', 106,
+        ')', 46,
+        '+', 98,
+        ',', 42,
+        '-', 99,
+        '.', 43,
+        '/', 100,
+        ']', 48,
+        '}', 50,
+        '%', 101,
+        '*', 101,
+      );
       if (('A' <= lookahead && lookahead <= 'Z') ||
           lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(155);
+          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(84);
       END_STATE();
-    case 58:
-      if (lookahead == '\t') ADVANCE(104);
-      if (lookahead == ' ') ADVANCE(105);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '(') ADVANCE(107);
-      END_STATE();
-    case 59:
-      if (lookahead == ' ') ADVANCE(59);
-      if (lookahead == '#') ADVANCE(102);
-      END_STATE();
-    case 60:
-      if (lookahead == ' ') ADVANCE(59);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == ']') ADVANCE(112);
+    case 7:
+      if (lookahead == '\t') ADVANCE(113);
+      if (lookahead == ' ') ADVANCE(110);
+      if (lookahead == '#') ADVANCE(106);
+      if (lookahead == ',') ADVANCE(42);
+      if (lookahead == ']') ADVANCE(48);
+      if (lookahead == '}') ADVANCE(50);
+      if (('A' <= lookahead && lookahead <= 'Z')) ADVANCE(68);
       if (lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(103);
+          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(12);
       END_STATE();
-    case 61:
-      if (lookahead == '\t') ADVANCE(104);
-      if (lookahead == ' ') ADVANCE(105);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '{') ADVANCE(156);
+    case 8:
+      if (lookahead == ' ') ADVANCE(86);
+      if (lookahead == '"') ADVANCE(54);
+      if (lookahead == '#') ADVANCE(87);
+      if (lookahead == '\\') ADVANCE(36);
+      if (lookahead == '{') ADVANCE(56);
+      if (lookahead == '}') ADVANCE(30);
+      if (lookahead != 0 &&
+          lookahead != '\n' &&
+          lookahead != '\r') ADVANCE(88);
       END_STATE();
-    case 62:
-      if (lookahead == ' ') ADVANCE(59);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '0') ADVANCE(108);
-      if (('1' <= lookahead && lookahead <= '9')) ADVANCE(109);
+    case 9:
+      ADVANCE_MAP(
+        '!', 13,
+        '+', 98,
+        '-', 99,
+        '/', 100,
+        '<', 96,
+        '=', 13,
+        '>', 96,
+        'a', 20,
+        'o', 24,
+        '\t', 9,
+        ' ', 9,
+        '%', 101,
+        '*', 101,
+      );
       END_STATE();
-    case 63:
-      if (lookahead == '\t') ADVANCE(104);
-      if (lookahead == ' ') ADVANCE(105);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == ']') ADVANCE(112);
+    case 10:
+      if (lookahead == '"') ADVANCE(85);
+      if (lookahead == '\\') ADVANCE(35);
+      if (lookahead != 0 &&
+          lookahead != '\n' &&
+          lookahead != '\r') ADVANCE(10);
       END_STATE();
-    case 64:
-      if (lookahead == '\t') ADVANCE(131);
-      if (lookahead == ' ') ADVANCE(132);
-      if (lookahead == '#') ADVANCE(102);
+    case 11:
+      if (lookahead == '.') ADVANCE(41);
       END_STATE();
-    case 65:
-      if (eof) ADVANCE(79);
-      if (lookahead == ' ') ADVANCE(59);
-      if (lookahead == '#') ADVANCE(102);
+    case 12:
+      if (lookahead == '.') ADVANCE(34);
+      if (('0' <= lookahead && lookahead <= '9') ||
+          ('A' <= lookahead && lookahead <= 'Z') ||
+          lookahead == '_' ||
+          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(12);
       END_STATE();
-    case 66:
-      if (lookahead == ' ') ADVANCE(59);
-      if (lookahead == '#') ADVANCE(102);
-      if (('A' <= lookahead && lookahead <= 'Z')) ADVANCE(110);
+    case 13:
+      if (lookahead == '=') ADVANCE(97);
       END_STATE();
-    case 67:
-      if (lookahead == ' ') ADVANCE(59);
-      if (lookahead == '"') ADVANCE(106);
-      if (lookahead == '#') ADVANCE(102);
+    case 14:
+      if (lookahead == 'a') ADVANCE(23);
+      if (lookahead == 'r') ADVANCE(16);
       END_STATE();
-    case 68:
-      if (lookahead == ' ') ADVANCE(59);
-      if (lookahead == '#') ADVANCE(102);
-      if (('A' <= lookahead && lookahead <= 'Z')) ADVANCE(154);
+    case 15:
+      if (lookahead == 'd') ADVANCE(32);
       END_STATE();
-    case 69:
-      if (lookahead == ' ') ADVANCE(59);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '=') ADVANCE(157);
+    case 16:
+      if (lookahead == 'e') ADVANCE(26);
       END_STATE();
-    case 70:
-      if (lookahead == ' ') ADVANCE(59);
-      if (lookahead == '#') ADVANCE(102);
-      if (('A' <= lookahead && lookahead <= 'Z')) ADVANCE(158);
+    case 17:
+      if (lookahead == 'e') ADVANCE(28);
+      END_STATE();
+    case 18:
+      if (lookahead == 'e') ADVANCE(67);
+      END_STATE();
+    case 19:
+      if (lookahead == 'i') ADVANCE(17);
+      END_STATE();
+    case 20:
+      if (lookahead == 'n') ADVANCE(15);
+      END_STATE();
+    case 21:
+      if (lookahead == 'o') ADVANCE(27);
+      END_STATE();
+    case 22:
+      if (lookahead == 'p') ADVANCE(25);
+      END_STATE();
+    case 23:
+      if (lookahead == 'p') ADVANCE(22);
+      END_STATE();
+    case 24:
+      if (lookahead == 'r') ADVANCE(31);
+      END_STATE();
+    case 25:
+      if (lookahead == 'r') ADVANCE(21);
+      END_STATE();
+    case 26:
+      if (lookahead == 'v') ADVANCE(19);
+      END_STATE();
+    case 27:
+      if (lookahead == 'v') ADVANCE(18);
+      END_STATE();
+    case 28:
+      if (lookahead == 'w') ADVANCE(67);
+      END_STATE();
+    case 29:
+      if (lookahead == '{') ADVANCE(88);
+      END_STATE();
+    case 30:
+      if (lookahead == '}') ADVANCE(88);
+      END_STATE();
+    case 31:
+      if (lookahead == '\t' ||
+          lookahead == ' ') ADVANCE(94);
+      END_STATE();
+    case 32:
+      if (lookahead == '\t' ||
+          lookahead == ' ') ADVANCE(95);
+      END_STATE();
+    case 33:
+      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(93);
+      END_STATE();
+    case 34:
+      if (('A' <= lookahead && lookahead <= 'Z')) ADVANCE(68);
       if (lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(159);
+          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(12);
       END_STATE();
-    case 71:
-      if (lookahead == ' ') ADVANCE(59);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == ')') ADVANCE(136);
+    case 35:
+      if (lookahead != 0 &&
+          lookahead != '\n' &&
+          lookahead != '\r') ADVANCE(10);
       END_STATE();
-    case 72:
-      if (lookahead == ' ') ADVANCE(59);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '(') ADVANCE(107);
+    case 36:
+      if (lookahead != 0 &&
+          lookahead != '\n' &&
+          lookahead != '\r') ADVANCE(88);
       END_STATE();
-    case 73:
-      if (lookahead == ' ') ADVANCE(59);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == ']') ADVANCE(112);
+    case 37:
+      if (eof) ADVANCE(38);
+      ADVANCE_MAP(
+        '\t', 111,
+        ' ', 107,
+        '!', 13,
+        '"', 10,
+        '#', 106,
+        ')', 46,
+        '+', 98,
+        ',', 42,
+        '-', 99,
+        '.', 43,
+        '/', 100,
+        '0', 89,
+        '<', 96,
+        '=', 13,
+        '>', 96,
+        'L', 71,
+        'O', 77,
+        ']', 48,
+        '{', 49,
+        '}', 50,
+        '%', 101,
+        '*', 101,
+      );
+      if (('1' <= lookahead && lookahead <= '9')) ADVANCE(92);
+      if (('A' <= lookahead && lookahead <= 'Z')) ADVANCE(82);
+      if (lookahead == '_' ||
+          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(66);
       END_STATE();
-    case 74:
-      if (lookahead == ' ') ADVANCE(59);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == ',') ADVANCE(133);
-      END_STATE();
-    case 75:
-      if (lookahead == ' ') ADVANCE(59);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '}') ADVANCE(137);
-      END_STATE();
-    case 76:
-      if (lookahead == ' ') ADVANCE(59);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '{') ADVANCE(156);
-      END_STATE();
-    case 77:
-      if (lookahead == ' ') ADVANCE(59);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '0') ADVANCE(160);
-      if (('1' <= lookahead && lookahead <= '9')) ADVANCE(161);
-      END_STATE();
-    case 78:
-      if (lookahead == ' ') ADVANCE(59);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '.') ADVANCE(121);
-      END_STATE();
-    case 79:
+    case 38:
       ACCEPT_TOKEN(ts_builtin_sym_end);
       END_STATE();
-    case 80:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= '!') ||
-          ('#' <= lookahead && lookahead <= '[') ||
-          (']' <= lookahead && lookahead <= 'z') ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
-      END_STATE();
-    case 81:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= 0x8) ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= 0x1f) ||
-          lookahead == '#' || lookahead == '$' ||
-          ('&' <= lookahead && lookahead <= ')') ||
-          lookahead == ',' ||
-          lookahead == '.' ||
-          ('0' <= lookahead && lookahead <= ';') ||
-          ('?' <= lookahead && lookahead <= '[') ||
-          (']' <= lookahead && lookahead <= '`') ||
-          ('b' <= lookahead && lookahead <= 'n') ||
-          ('p' <= lookahead && lookahead <= 'z') ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (lookahead == '\t' ||
-          lookahead == ' ') ADVANCE(81);
-      if (lookahead == '!') ADVANCE(83);
-      if (lookahead == '%') ADVANCE(86);
-      if (lookahead == '*') ADVANCE(86);
-      if (lookahead == '+') ADVANCE(87);
-      if (lookahead == '-') ADVANCE(86);
-      if (lookahead == '/') ADVANCE(89);
-      if (lookahead == '<') ADVANCE(92);
-      if (lookahead == '=') ADVANCE(83);
-      if (lookahead == '>') ADVANCE(92);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == 'a') ADVANCE(163);
-      if (lookahead == 'o') ADVANCE(164);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
-      END_STATE();
-    case 82:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= 0x8) ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= 0x1f) ||
-          lookahead == '$' ||
-          ('&' <= lookahead && lookahead <= ')') ||
-          lookahead == ',' ||
-          lookahead == '.' ||
-          ('0' <= lookahead && lookahead <= ';') ||
-          ('?' <= lookahead && lookahead <= '[') ||
-          (']' <= lookahead && lookahead <= '`') ||
-          ('b' <= lookahead && lookahead <= 'n') ||
-          ('p' <= lookahead && lookahead <= 'z') ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (lookahead == '\t') ADVANCE(81);
-      if (lookahead == ' ') ADVANCE(82);
-      if (lookahead == '!') ADVANCE(83);
-      if (lookahead == '#') ADVANCE(85);
-      if (lookahead == '%') ADVANCE(86);
-      if (lookahead == '*') ADVANCE(86);
-      if (lookahead == '+') ADVANCE(87);
-      if (lookahead == '-') ADVANCE(86);
-      if (lookahead == '/') ADVANCE(89);
-      if (lookahead == '<') ADVANCE(92);
-      if (lookahead == '=') ADVANCE(83);
-      if (lookahead == '>') ADVANCE(92);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == 'a') ADVANCE(163);
-      if (lookahead == 'o') ADVANCE(164);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
-      END_STATE();
-    case 83:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= '!') ||
-          ('#' <= lookahead && lookahead <= '<') ||
-          ('>' <= lookahead && lookahead <= '[') ||
-          (']' <= lookahead && lookahead <= 'z') ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (lookahead == '=') ADVANCE(86);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
-      END_STATE();
-    case 84:
-      ACCEPT_TOKEN(anon_sym_DQUOTE);
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= '!') ||
-          ('#' <= lookahead && lookahead <= '[') ||
-          (']' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(106);
-      if (lookahead == '"') ADVANCE(165);
-      if (lookahead == '\\') ADVANCE(166);
-      END_STATE();
-    case 85:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= '!') ||
-          ('#' <= lookahead && lookahead <= '[') ||
-          (']' <= lookahead && lookahead <= 'z') ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(85);
-      if (lookahead == '\\') ADVANCE(167);
-      if (lookahead == '{') ADVANCE(168);
-      if (lookahead == '}') ADVANCE(169);
-      END_STATE();
-    case 86:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= 0x8) ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= 0x1f) ||
-          lookahead == '!' ||
-          ('#' <= lookahead && lookahead <= '[') ||
-          (']' <= lookahead && lookahead <= 'z') ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (lookahead == '\t' ||
-          lookahead == ' ') ADVANCE(86);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
-      END_STATE();
-    case 87:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= 0x8) ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= 0x1f) ||
-          lookahead == '!' ||
-          ('#' <= lookahead && lookahead <= '*') ||
-          (',' <= lookahead && lookahead <= '[') ||
-          (']' <= lookahead && lookahead <= 'z') ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (lookahead == '\t' ||
-          lookahead == ' ') ADVANCE(86);
-      if (lookahead == '+') ADVANCE(86);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
-      END_STATE();
-    case 88:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= '!') ||
-          ('#' <= lookahead && lookahead <= '-') ||
-          ('/' <= lookahead && lookahead <= '[') ||
-          (']' <= lookahead && lookahead <= 'z') ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (lookahead == '.') ADVANCE(80);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
-      END_STATE();
-    case 89:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= 0x8) ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= 0x1f) ||
-          lookahead == '!' ||
-          ('#' <= lookahead && lookahead <= '.') ||
-          ('0' <= lookahead && lookahead <= '[') ||
-          (']' <= lookahead && lookahead <= 'z') ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (lookahead == '\t' ||
-          lookahead == ' ') ADVANCE(86);
-      if (lookahead == '/') ADVANCE(86);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
-      END_STATE();
-    case 90:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= '!') ||
-          ('#' <= lookahead && lookahead <= '-') ||
-          ('/' <= lookahead && lookahead <= '[') ||
-          (']' <= lookahead && lookahead <= 'z') ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (lookahead == '.') ADVANCE(170);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
-      END_STATE();
-    case 91:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= '!') ||
-          ('#' <= lookahead && lookahead <= '-') ||
-          lookahead == '/' ||
-          (':' <= lookahead && lookahead <= '[') ||
-          (']' <= lookahead && lookahead <= 'z') ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (lookahead == '.') ADVANCE(170);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(91);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
-      END_STATE();
-    case 92:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= 0x8) ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= 0x1f) ||
-          lookahead == '!' ||
-          ('#' <= lookahead && lookahead <= '<') ||
-          ('>' <= lookahead && lookahead <= '[') ||
-          (']' <= lookahead && lookahead <= 'z') ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (lookahead == '\t' ||
-          lookahead == ' ') ADVANCE(86);
-      if (lookahead == '=') ADVANCE(86);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
-      END_STATE();
-    case 93:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= '!') ||
-          ('#' <= lookahead && lookahead <= '/') ||
-          (':' <= lookahead && lookahead <= '@') ||
-          lookahead == '[' ||
-          lookahead == ']' || lookahead == '^' ||
-          lookahead == '`' ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_') ADVANCE(93);
-      if (lookahead == '\\') ADVANCE(96);
-      if (('a' <= lookahead && lookahead <= 'z')) ADVANCE(171);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
-      END_STATE();
-    case 94:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= '!') ||
-          ('#' <= lookahead && lookahead <= '/') ||
-          (':' <= lookahead && lookahead <= '@') ||
-          lookahead == '[' ||
-          lookahead == ']' || lookahead == '^' ||
-          lookahead == '`' ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_') ADVANCE(93);
-      if (lookahead == '\\') ADVANCE(96);
-      if (('a' <= lookahead && lookahead <= 'h') ||
-          ('j' <= lookahead && lookahead <= 'z')) ADVANCE(171);
-      if (lookahead == 'i') ADVANCE(172);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
-      END_STATE();
-    case 95:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= '!') ||
-          ('#' <= lookahead && lookahead <= '/') ||
-          (':' <= lookahead && lookahead <= '@') ||
-          lookahead == '[' ||
-          lookahead == ']' || lookahead == '^' ||
-          lookahead == '`' ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_') ADVANCE(93);
-      if (lookahead == '\\') ADVANCE(96);
-      if (('a' <= lookahead && lookahead <= 'o') ||
-          ('q' <= lookahead && lookahead <= 'z')) ADVANCE(171);
-      if (lookahead == 'p') ADVANCE(173);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
-      END_STATE();
-    case 96:
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      END_STATE();
-    case 97:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= '!') ||
-          ('#' <= lookahead && lookahead <= '-') ||
-          lookahead == '/' ||
-          (':' <= lookahead && lookahead <= '@') ||
-          lookahead == '[' ||
-          lookahead == ']' || lookahead == '^' ||
-          lookahead == '`' ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (lookahead == '.') ADVANCE(174);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(97);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
-      END_STATE();
-    case 98:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= '!') ||
-          ('#' <= lookahead && lookahead <= '-') ||
-          lookahead == '/' ||
-          (':' <= lookahead && lookahead <= '@') ||
-          lookahead == '[' ||
-          lookahead == ']' || lookahead == '^' ||
-          lookahead == '`' ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (lookahead == '.') ADVANCE(174);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 't') ||
-          ('v' <= lookahead && lookahead <= 'z')) ADVANCE(97);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == 'u') ADVANCE(175);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
-      END_STATE();
-    case 99:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= '!') ||
-          ('#' <= lookahead && lookahead <= '-') ||
-          lookahead == '/' ||
-          (':' <= lookahead && lookahead <= '@') ||
-          lookahead == '[' ||
-          lookahead == ']' || lookahead == '^' ||
-          lookahead == '`' ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (lookahead == '.') ADVANCE(174);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'n') ||
-          ('p' <= lookahead && lookahead <= 'z')) ADVANCE(97);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == 'o') ADVANCE(176);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
-      END_STATE();
-    case 100:
-      ACCEPT_TOKEN(anon_sym_LBRACE2);
-      if (lookahead == '{') ADVANCE(80);
-      END_STATE();
-    case 101:
-      ACCEPT_TOKEN(anon_sym_RBRACE);
-      if (lookahead == '}') ADVANCE(80);
-      END_STATE();
-    case 102:
-      ACCEPT_TOKEN(sym_comment);
-      if (!eof &&
-          lookahead != '\n' &&
-          lookahead != '\r') ADVANCE(102);
-      END_STATE();
-    case 103:
-      ACCEPT_TOKEN(sym_value_identifier);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(103);
-      END_STATE();
-    case 104:
-      ACCEPT_TOKEN(sym__sp);
-      if (lookahead == '\t' ||
-          lookahead == ' ') ADVANCE(104);
-      END_STATE();
-    case 105:
-      ACCEPT_TOKEN(sym__sp);
-      if (lookahead == '\t') ADVANCE(104);
-      if (lookahead == ' ') ADVANCE(105);
-      if (lookahead == '#') ADVANCE(102);
-      END_STATE();
-    case 106:
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= '!') ||
-          ('#' <= lookahead && lookahead <= '[') ||
-          (']' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(106);
-      if (lookahead == '"') ADVANCE(165);
-      if (lookahead == '\\') ADVANCE(166);
-      END_STATE();
-    case 107:
-      ACCEPT_TOKEN(anon_sym_LPAREN);
-      END_STATE();
-    case 108:
-      ACCEPT_TOKEN(sym_integer);
-      if (lookahead == '.') ADVANCE(177);
-      END_STATE();
-    case 109:
-      ACCEPT_TOKEN(sym_integer);
-      if (lookahead == '.') ADVANCE(177);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(109);
-      END_STATE();
-    case 110:
-      ACCEPT_TOKEN(sym_symbol_identifier);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(110);
-      END_STATE();
-    case 111:
-      ACCEPT_TOKEN(anon_sym_LBRACK);
-      END_STATE();
-    case 112:
-      ACCEPT_TOKEN(anon_sym_RBRACK);
-      END_STATE();
-    case 113:
-      ACCEPT_TOKEN(sym_value_identifier);
-      if (lookahead == '"') ADVANCE(178);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(103);
-      END_STATE();
-    case 114:
-      ACCEPT_TOKEN(sym_value_identifier);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'n') ||
-          ('p' <= lookahead && lookahead <= 'z')) ADVANCE(103);
-      if (lookahead == 'o') ADVANCE(179);
-      END_STATE();
-    case 115:
-      if (lookahead == '\t' ||
-          lookahead == ' ') ADVANCE(115);
-      if (lookahead == '!') ADVANCE(117);
-      if (lookahead == '%') ADVANCE(118);
-      if (lookahead == '*') ADVANCE(118);
-      if (lookahead == '+') ADVANCE(119);
-      if (lookahead == '-') ADVANCE(120);
-      if (lookahead == '/') ADVANCE(122);
-      if (lookahead == '<') ADVANCE(123);
-      if (lookahead == '=') ADVANCE(117);
-      if (lookahead == '>') ADVANCE(123);
-      if (lookahead == 'a') ADVANCE(180);
-      if (lookahead == 'o') ADVANCE(181);
-      END_STATE();
-    case 116:
-      if (lookahead == '\t') ADVANCE(115);
-      if (lookahead == ' ') ADVANCE(116);
-      if (lookahead == '!') ADVANCE(117);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '%') ADVANCE(118);
-      if (lookahead == '*') ADVANCE(118);
-      if (lookahead == '+') ADVANCE(119);
-      if (lookahead == '-') ADVANCE(120);
-      if (lookahead == '/') ADVANCE(122);
-      if (lookahead == '<') ADVANCE(123);
-      if (lookahead == '=') ADVANCE(117);
-      if (lookahead == '>') ADVANCE(123);
-      if (lookahead == 'a') ADVANCE(180);
-      if (lookahead == 'o') ADVANCE(181);
-      END_STATE();
-    case 117:
-      if (lookahead == '=') ADVANCE(182);
-      END_STATE();
-    case 118:
-      ACCEPT_TOKEN(sym_multiplicative_operator);
-      if (lookahead == '\t' ||
-          lookahead == ' ') ADVANCE(118);
-      END_STATE();
-    case 119:
-      ACCEPT_TOKEN(sym_additive_operator);
-      if (lookahead == '\t' ||
-          lookahead == ' ') ADVANCE(120);
-      if (lookahead == '+') ADVANCE(120);
-      END_STATE();
-    case 120:
-      ACCEPT_TOKEN(sym_additive_operator);
-      if (lookahead == '\t' ||
-          lookahead == ' ') ADVANCE(120);
-      END_STATE();
-    case 121:
-      ACCEPT_TOKEN(anon_sym_DOT);
-      END_STATE();
-    case 122:
-      ACCEPT_TOKEN(sym_multiplicative_operator);
-      if (lookahead == '\t' ||
-          lookahead == ' ') ADVANCE(118);
-      if (lookahead == '/') ADVANCE(118);
-      END_STATE();
-    case 123:
-      ACCEPT_TOKEN(sym_comparison_operator);
-      if (lookahead == '\t' ||
-          lookahead == ' ') ADVANCE(182);
-      if (lookahead == '=') ADVANCE(182);
-      END_STATE();
-    case 124:
-      ACCEPT_TOKEN(sym_value_identifier);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 't') ||
-          ('v' <= lookahead && lookahead <= 'z')) ADVANCE(103);
-      if (lookahead == 'u') ADVANCE(183);
-      END_STATE();
-    case 125:
-      if (lookahead == '\t' ||
-          lookahead == ' ') ADVANCE(125);
-      if (lookahead == '!') ADVANCE(117);
-      if (lookahead == '+') ADVANCE(119);
-      if (lookahead == '-') ADVANCE(120);
-      if (lookahead == '<') ADVANCE(123);
-      if (lookahead == '=') ADVANCE(117);
-      if (lookahead == '>') ADVANCE(123);
-      if (lookahead == 'a') ADVANCE(180);
-      if (lookahead == 'o') ADVANCE(181);
-      END_STATE();
-    case 126:
-      if (lookahead == '\t') ADVANCE(125);
-      if (lookahead == ' ') ADVANCE(126);
-      if (lookahead == '!') ADVANCE(117);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '+') ADVANCE(119);
-      if (lookahead == '-') ADVANCE(120);
-      if (lookahead == '<') ADVANCE(123);
-      if (lookahead == '=') ADVANCE(117);
-      if (lookahead == '>') ADVANCE(123);
-      if (lookahead == 'a') ADVANCE(180);
-      if (lookahead == 'o') ADVANCE(181);
-      END_STATE();
-    case 127:
-      if (lookahead == '\t' ||
-          lookahead == ' ') ADVANCE(127);
-      if (lookahead == '+') ADVANCE(119);
-      if (lookahead == '-') ADVANCE(120);
-      if (lookahead == 'a') ADVANCE(180);
-      if (lookahead == 'o') ADVANCE(181);
-      END_STATE();
-    case 128:
-      if (lookahead == '\t') ADVANCE(127);
-      if (lookahead == ' ') ADVANCE(128);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '+') ADVANCE(119);
-      if (lookahead == '-') ADVANCE(120);
-      if (lookahead == 'a') ADVANCE(180);
-      if (lookahead == 'o') ADVANCE(181);
-      END_STATE();
-    case 129:
-      if (lookahead == '\t' ||
-          lookahead == ' ') ADVANCE(129);
-      if (lookahead == 'a') ADVANCE(180);
-      if (lookahead == 'o') ADVANCE(181);
-      END_STATE();
-    case 130:
-      if (lookahead == '\t') ADVANCE(129);
-      if (lookahead == ' ') ADVANCE(130);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == 'a') ADVANCE(180);
-      if (lookahead == 'o') ADVANCE(181);
-      END_STATE();
-    case 131:
-      if (lookahead == '\t' ||
-          lookahead == ' ') ADVANCE(131);
-      if (lookahead == 'o') ADVANCE(181);
-      END_STATE();
-    case 132:
-      if (lookahead == '\t') ADVANCE(131);
-      if (lookahead == ' ') ADVANCE(132);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == 'o') ADVANCE(181);
-      END_STATE();
-    case 133:
-      ACCEPT_TOKEN(anon_sym_COMMA);
-      END_STATE();
-    case 134:
-      ACCEPT_TOKEN(sym__sp);
-      if (lookahead == '\t' ||
-          lookahead == ' ') ADVANCE(134);
-      if (lookahead == '!') ADVANCE(117);
-      if (lookahead == '%') ADVANCE(118);
-      if (lookahead == '*') ADVANCE(118);
-      if (lookahead == '+') ADVANCE(119);
-      if (lookahead == '-') ADVANCE(120);
-      if (lookahead == '/') ADVANCE(122);
-      if (lookahead == '<') ADVANCE(123);
-      if (lookahead == '=') ADVANCE(117);
-      if (lookahead == '>') ADVANCE(123);
-      if (lookahead == 'a') ADVANCE(180);
-      if (lookahead == 'o') ADVANCE(181);
-      END_STATE();
-    case 135:
-      ACCEPT_TOKEN(sym__sp);
-      if (lookahead == '\t') ADVANCE(134);
-      if (lookahead == ' ') ADVANCE(135);
-      if (lookahead == '!') ADVANCE(117);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '%') ADVANCE(118);
-      if (lookahead == '*') ADVANCE(118);
-      if (lookahead == '+') ADVANCE(119);
-      if (lookahead == '-') ADVANCE(120);
-      if (lookahead == '/') ADVANCE(122);
-      if (lookahead == '<') ADVANCE(123);
-      if (lookahead == '=') ADVANCE(117);
-      if (lookahead == '>') ADVANCE(123);
-      if (lookahead == 'a') ADVANCE(180);
-      if (lookahead == 'o') ADVANCE(181);
-      END_STATE();
-    case 136:
-      ACCEPT_TOKEN(anon_sym_RPAREN);
-      END_STATE();
-    case 137:
-      ACCEPT_TOKEN(anon_sym_RBRACE);
-      END_STATE();
-    case 138:
-      ACCEPT_TOKEN(sym__sp);
-      if (lookahead == '\t' ||
-          lookahead == ' ') ADVANCE(138);
-      if (lookahead == '%') ADVANCE(118);
-      if (lookahead == '*') ADVANCE(118);
-      if (lookahead == '+') ADVANCE(119);
-      if (lookahead == '-') ADVANCE(120);
-      if (lookahead == '/') ADVANCE(122);
-      if (lookahead == 'a') ADVANCE(180);
-      if (lookahead == 'o') ADVANCE(181);
-      END_STATE();
-    case 139:
-      ACCEPT_TOKEN(sym__sp);
-      if (lookahead == '\t') ADVANCE(138);
-      if (lookahead == ' ') ADVANCE(139);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '%') ADVANCE(118);
-      if (lookahead == '*') ADVANCE(118);
-      if (lookahead == '+') ADVANCE(119);
-      if (lookahead == '-') ADVANCE(120);
-      if (lookahead == '/') ADVANCE(122);
-      if (lookahead == 'a') ADVANCE(180);
-      if (lookahead == 'o') ADVANCE(181);
-      END_STATE();
-    case 140:
-      ACCEPT_TOKEN(sym__sp);
-      if (lookahead == '\t' ||
-          lookahead == ' ') ADVANCE(140);
-      if (lookahead == '!') ADVANCE(117);
-      if (lookahead == '+') ADVANCE(119);
-      if (lookahead == '-') ADVANCE(120);
-      if (lookahead == '<') ADVANCE(123);
-      if (lookahead == '=') ADVANCE(117);
-      if (lookahead == '>') ADVANCE(123);
-      if (lookahead == 'a') ADVANCE(180);
-      if (lookahead == 'o') ADVANCE(181);
-      END_STATE();
-    case 141:
-      ACCEPT_TOKEN(sym__sp);
-      if (lookahead == '\t') ADVANCE(140);
-      if (lookahead == ' ') ADVANCE(141);
-      if (lookahead == '!') ADVANCE(117);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '+') ADVANCE(119);
-      if (lookahead == '-') ADVANCE(120);
-      if (lookahead == '<') ADVANCE(123);
-      if (lookahead == '=') ADVANCE(117);
-      if (lookahead == '>') ADVANCE(123);
-      if (lookahead == 'a') ADVANCE(180);
-      if (lookahead == 'o') ADVANCE(181);
-      END_STATE();
-    case 142:
-      ACCEPT_TOKEN(sym__sp);
-      if (lookahead == '\t' ||
-          lookahead == ' ') ADVANCE(142);
-      if (lookahead == 'a') ADVANCE(180);
-      if (lookahead == 'o') ADVANCE(181);
-      END_STATE();
-    case 143:
-      ACCEPT_TOKEN(sym__sp);
-      if (lookahead == '\t') ADVANCE(142);
-      if (lookahead == ' ') ADVANCE(143);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == 'a') ADVANCE(180);
-      if (lookahead == 'o') ADVANCE(181);
-      END_STATE();
-    case 144:
-      ACCEPT_TOKEN(sym__sp);
-      if (lookahead == '\t' ||
-          lookahead == ' ') ADVANCE(144);
-      if (lookahead == '+') ADVANCE(119);
-      if (lookahead == '-') ADVANCE(120);
-      if (lookahead == 'a') ADVANCE(180);
-      if (lookahead == 'o') ADVANCE(181);
-      END_STATE();
-    case 145:
-      ACCEPT_TOKEN(sym__sp);
-      if (lookahead == '\t') ADVANCE(144);
-      if (lookahead == ' ') ADVANCE(145);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == '+') ADVANCE(119);
-      if (lookahead == '-') ADVANCE(120);
-      if (lookahead == 'a') ADVANCE(180);
-      if (lookahead == 'o') ADVANCE(181);
-      END_STATE();
-    case 146:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= 0x1f) ||
-          lookahead == '!' ||
-          ('$' <= lookahead && lookahead <= '[') ||
-          (']' <= lookahead && lookahead <= 'z') ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (lookahead == ' ') ADVANCE(146);
-      if (lookahead == '#') ADVANCE(85);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
-      END_STATE();
-    case 147:
-      ACCEPT_TOKEN(anon_sym_DQUOTE);
-      END_STATE();
-    case 148:
-      if (lookahead == '}') ADVANCE(80);
-      END_STATE();
-    case 149:
-      if (lookahead == '.') ADVANCE(184);
-      END_STATE();
-    case 150:
-      ACCEPT_TOKEN(sym__sp);
-      if (lookahead == '\t' ||
-          lookahead == ' ') ADVANCE(150);
-      if (lookahead == 'o') ADVANCE(181);
-      END_STATE();
-    case 151:
-      ACCEPT_TOKEN(sym__sp);
-      if (lookahead == '\t') ADVANCE(150);
-      if (lookahead == ' ') ADVANCE(151);
-      if (lookahead == '#') ADVANCE(102);
-      if (lookahead == 'o') ADVANCE(181);
-      END_STATE();
-    case 152:
-      ACCEPT_TOKEN(sym_symbol_identifier);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'h') ||
-          ('j' <= lookahead && lookahead <= 'z')) ADVANCE(110);
-      if (lookahead == 'i') ADVANCE(185);
-      END_STATE();
-    case 153:
-      ACCEPT_TOKEN(sym_symbol_identifier);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'o') ||
-          ('q' <= lookahead && lookahead <= 'z')) ADVANCE(110);
-      if (lookahead == 'p') ADVANCE(186);
-      END_STATE();
-    case 154:
-      ACCEPT_TOKEN(sym_secret_identifier);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_') ADVANCE(154);
-      END_STATE();
-    case 155:
-      ACCEPT_TOKEN(sym_trigger_event_detail);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(155);
-      END_STATE();
-    case 156:
-      ACCEPT_TOKEN(anon_sym_LBRACE);
-      END_STATE();
-    case 157:
+    case 39:
       ACCEPT_TOKEN(anon_sym_EQ);
       END_STATE();
-    case 158:
-      ACCEPT_TOKEN(sym_qualified_symbol_identifier);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(158);
+    case 40:
+      ACCEPT_TOKEN(anon_sym_EQ);
+      if (lookahead == '=') ADVANCE(97);
       END_STATE();
-    case 159:
-      if (lookahead == '.') ADVANCE(187);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(159);
-      END_STATE();
-    case 160:
-      ACCEPT_TOKEN(sym_integer);
-      END_STATE();
-    case 161:
-      ACCEPT_TOKEN(sym_integer);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(161);
-      END_STATE();
-    case 162:
-      if (lookahead == '{') ADVANCE(80);
-      END_STATE();
-    case 163:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= '!') ||
-          ('#' <= lookahead && lookahead <= '[') ||
-          (']' <= lookahead && lookahead <= 'm') ||
-          ('o' <= lookahead && lookahead <= 'z') ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == 'n') ADVANCE(188);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
-      END_STATE();
-    case 164:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= '!') ||
-          ('#' <= lookahead && lookahead <= '[') ||
-          (']' <= lookahead && lookahead <= 'q') ||
-          ('s' <= lookahead && lookahead <= 'z') ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == 'r') ADVANCE(86);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
-      END_STATE();
-    case 165:
-      ACCEPT_TOKEN(sym_string);
-      END_STATE();
-    case 166:
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= 0x10ffff)) ADVANCE(106);
-      END_STATE();
-    case 167:
-      ACCEPT_TOKEN(sym_comment);
-      if (!eof && (lookahead == 0)) ADVANCE(102);
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= 0x10ffff)) ADVANCE(85);
-      END_STATE();
-    case 168:
-      ACCEPT_TOKEN(sym_comment);
-      if (!eof &&
-          lookahead != '\n' &&
-          lookahead != '\r' &&
-          lookahead != '{') ADVANCE(102);
-      if (lookahead == '{') ADVANCE(85);
-      END_STATE();
-    case 169:
-      ACCEPT_TOKEN(sym_comment);
-      if (!eof &&
-          lookahead != '\n' &&
-          lookahead != '\r' &&
-          lookahead != '}') ADVANCE(102);
-      if (lookahead == '}') ADVANCE(85);
-      END_STATE();
-    case 170:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= '!') ||
-          ('#' <= lookahead && lookahead <= '/') ||
-          (':' <= lookahead && lookahead <= '[') ||
-          (']' <= lookahead && lookahead <= 'z') ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(170);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
-      END_STATE();
-    case 171:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= '!') ||
-          ('#' <= lookahead && lookahead <= '/') ||
-          (':' <= lookahead && lookahead <= '@') ||
-          lookahead == '[' ||
-          lookahead == ']' || lookahead == '^' ||
-          lookahead == '`' ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(171);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
-      END_STATE();
-    case 172:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= '!') ||
-          ('#' <= lookahead && lookahead <= '/') ||
-          (':' <= lookahead && lookahead <= '@') ||
-          lookahead == '[' ||
-          lookahead == ']' || lookahead == '^' ||
-          lookahead == '`' ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'r') ||
-          ('t' <= lookahead && lookahead <= 'z')) ADVANCE(171);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == 's') ADVANCE(189);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
-      END_STATE();
-    case 173:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= '!') ||
-          ('#' <= lookahead && lookahead <= '/') ||
-          (':' <= lookahead && lookahead <= '@') ||
-          lookahead == '[' ||
-          lookahead == ']' || lookahead == '^' ||
-          lookahead == '`' ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 's') ||
-          ('u' <= lookahead && lookahead <= 'z')) ADVANCE(171);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == 't') ADVANCE(190);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
-      END_STATE();
-    case 174:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= '!') ||
-          ('#' <= lookahead && lookahead <= '@') ||
-          lookahead == '[' ||
-          lookahead == ']' || lookahead == '^' ||
-          lookahead == '`' ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (('A' <= lookahead && lookahead <= 'Z')) ADVANCE(171);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(97);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
-      END_STATE();
-    case 175:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= '!') ||
-          ('#' <= lookahead && lookahead <= '-') ||
-          lookahead == '/' ||
-          (':' <= lookahead && lookahead <= '@') ||
-          lookahead == '[' ||
-          lookahead == ']' || lookahead == '^' ||
-          lookahead == '`' ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (lookahead == '.') ADVANCE(174);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'l') ||
-          ('n' <= lookahead && lookahead <= 'z')) ADVANCE(97);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == 'm') ADVANCE(191);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
-      END_STATE();
-    case 176:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= '!') ||
-          ('#' <= lookahead && lookahead <= '-') ||
-          lookahead == '/' ||
-          (':' <= lookahead && lookahead <= '@') ||
-          lookahead == '[' ||
-          lookahead == ']' || lookahead == '^' ||
-          lookahead == '`' ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (lookahead == '.') ADVANCE(174);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 's') ||
-          ('u' <= lookahead && lookahead <= 'z')) ADVANCE(97);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == 't') ADVANCE(192);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
-      END_STATE();
-    case 177:
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(193);
-      END_STATE();
-    case 178:
-      ACCEPT_TOKEN(anon_sym_f_DQUOTE);
-      END_STATE();
-    case 179:
-      ACCEPT_TOKEN(sym_value_identifier);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 's') ||
-          ('u' <= lookahead && lookahead <= 'z')) ADVANCE(103);
-      if (lookahead == 't') ADVANCE(194);
-      END_STATE();
-    case 180:
-      if (lookahead == 'n') ADVANCE(195);
-      END_STATE();
-    case 181:
-      if (lookahead == 'r') ADVANCE(196);
-      END_STATE();
-    case 182:
-      ACCEPT_TOKEN(sym_comparison_operator);
-      if (lookahead == '\t' ||
-          lookahead == ' ') ADVANCE(182);
-      END_STATE();
-    case 183:
-      ACCEPT_TOKEN(sym_value_identifier);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'l') ||
-          ('n' <= lookahead && lookahead <= 'z')) ADVANCE(103);
-      if (lookahead == 'm') ADVANCE(197);
-      END_STATE();
-    case 184:
+    case 41:
       ACCEPT_TOKEN(anon_sym_DOT_DOT);
       END_STATE();
-    case 185:
-      ACCEPT_TOKEN(sym_symbol_identifier);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'r') ||
-          ('t' <= lookahead && lookahead <= 'z')) ADVANCE(110);
-      if (lookahead == 's') ADVANCE(198);
+    case 42:
+      ACCEPT_TOKEN(anon_sym_COMMA);
       END_STATE();
-    case 186:
-      ACCEPT_TOKEN(sym_symbol_identifier);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 's') ||
-          ('u' <= lookahead && lookahead <= 'z')) ADVANCE(110);
-      if (lookahead == 't') ADVANCE(199);
+    case 43:
+      ACCEPT_TOKEN(anon_sym_DOT);
       END_STATE();
-    case 187:
-      if (('A' <= lookahead && lookahead <= 'Z')) ADVANCE(158);
-      if (lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(159);
+    case 44:
+      ACCEPT_TOKEN(anon_sym_DOT);
+      if (lookahead == '.') ADVANCE(41);
       END_STATE();
-    case 188:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= '!') ||
-          ('#' <= lookahead && lookahead <= '[') ||
-          (']' <= lookahead && lookahead <= 'c') ||
-          ('e' <= lookahead && lookahead <= 'z') ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == 'd') ADVANCE(86);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
+    case 45:
+      ACCEPT_TOKEN(anon_sym_LPAREN);
       END_STATE();
-    case 189:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= '!') ||
-          ('#' <= lookahead && lookahead <= '/') ||
-          (':' <= lookahead && lookahead <= '@') ||
-          lookahead == '[' ||
-          lookahead == ']' || lookahead == '^' ||
-          lookahead == '`' ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 's') ||
-          ('u' <= lookahead && lookahead <= 'z')) ADVANCE(171);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == 't') ADVANCE(171);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
+    case 46:
+      ACCEPT_TOKEN(anon_sym_RPAREN);
       END_STATE();
-    case 190:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= '!') ||
-          ('#' <= lookahead && lookahead <= '/') ||
-          (':' <= lookahead && lookahead <= '@') ||
-          lookahead == '[' ||
-          lookahead == ']' || lookahead == '^' ||
-          lookahead == '`' ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'h') ||
-          ('j' <= lookahead && lookahead <= 'z')) ADVANCE(171);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == 'i') ADVANCE(200);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
+    case 47:
+      ACCEPT_TOKEN(anon_sym_LBRACK);
       END_STATE();
-    case 191:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= '!') ||
-          ('#' <= lookahead && lookahead <= '-') ||
-          lookahead == '/' ||
-          (':' <= lookahead && lookahead <= '@') ||
-          lookahead == '[' ||
-          lookahead == ']' || lookahead == '^' ||
-          lookahead == '`' ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (lookahead == '.') ADVANCE(174);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('b' <= lookahead && lookahead <= 'z')) ADVANCE(97);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == 'a') ADVANCE(201);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
+    case 48:
+      ACCEPT_TOKEN(anon_sym_RBRACK);
       END_STATE();
-    case 192:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= 0x8) ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= 0x1f) ||
-          lookahead == '!' ||
-          ('#' <= lookahead && lookahead <= '-') ||
-          lookahead == '/' ||
-          (':' <= lookahead && lookahead <= '@') ||
-          lookahead == '[' ||
-          lookahead == ']' || lookahead == '^' ||
-          lookahead == '`' ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (lookahead == '\t' ||
-          lookahead == ' ') ADVANCE(86);
-      if (lookahead == '.') ADVANCE(174);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(97);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
+    case 49:
+      ACCEPT_TOKEN(anon_sym_LBRACE);
       END_STATE();
-    case 193:
-      ACCEPT_TOKEN(sym_float);
-      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(193);
+    case 50:
+      ACCEPT_TOKEN(anon_sym_RBRACE);
       END_STATE();
-    case 194:
-      ACCEPT_TOKEN(sym_value_identifier);
-      if (lookahead == '\t' ||
-          lookahead == ' ') ADVANCE(202);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(103);
-      END_STATE();
-    case 195:
-      if (lookahead == 'd') ADVANCE(203);
-      END_STATE();
-    case 196:
-      if (lookahead == '\t' ||
-          lookahead == ' ') ADVANCE(204);
-      END_STATE();
-    case 197:
-      ACCEPT_TOKEN(sym_value_identifier);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('b' <= lookahead && lookahead <= 'z')) ADVANCE(103);
-      if (lookahead == 'a') ADVANCE(205);
-      END_STATE();
-    case 198:
-      ACCEPT_TOKEN(sym_symbol_identifier);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 's') ||
-          ('u' <= lookahead && lookahead <= 'z')) ADVANCE(110);
-      if (lookahead == 't') ADVANCE(206);
-      END_STATE();
-    case 199:
-      ACCEPT_TOKEN(sym_symbol_identifier);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'h') ||
-          ('j' <= lookahead && lookahead <= 'z')) ADVANCE(110);
-      if (lookahead == 'i') ADVANCE(207);
-      END_STATE();
-    case 200:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= '!') ||
-          ('#' <= lookahead && lookahead <= '/') ||
-          (':' <= lookahead && lookahead <= '@') ||
-          lookahead == '[' ||
-          lookahead == ']' || lookahead == '^' ||
-          lookahead == '`' ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'n') ||
-          ('p' <= lookahead && lookahead <= 'z')) ADVANCE(171);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == 'o') ADVANCE(208);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
-      END_STATE();
-    case 201:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= '!') ||
-          ('#' <= lookahead && lookahead <= '-') ||
-          lookahead == '/' ||
-          (':' <= lookahead && lookahead <= '@') ||
-          lookahead == '[' ||
-          lookahead == ']' || lookahead == '^' ||
-          lookahead == '`' ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (lookahead == '.') ADVANCE(174);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'm') ||
-          ('o' <= lookahead && lookahead <= 'z')) ADVANCE(97);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == 'n') ADVANCE(209);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
-      END_STATE();
-    case 202:
-      ACCEPT_TOKEN(sym_not_operator);
-      if (lookahead == '\t' ||
-          lookahead == ' ') ADVANCE(202);
-      END_STATE();
-    case 203:
-      if (lookahead == '\t' ||
-          lookahead == ' ') ADVANCE(210);
-      END_STATE();
-    case 204:
-      ACCEPT_TOKEN(sym_or_operator);
-      if (lookahead == '\t' ||
-          lookahead == ' ') ADVANCE(204);
-      END_STATE();
-    case 205:
-      ACCEPT_TOKEN(sym_value_identifier);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'm') ||
-          ('o' <= lookahead && lookahead <= 'z')) ADVANCE(103);
-      if (lookahead == 'n') ADVANCE(211);
-      END_STATE();
-    case 206:
+    case 51:
       ACCEPT_TOKEN(anon_sym_List);
       if (('0' <= lookahead && lookahead <= '9') ||
           ('A' <= lookahead && lookahead <= 'Z') ||
           lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(110);
+          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(82);
       END_STATE();
-    case 207:
-      ACCEPT_TOKEN(sym_symbol_identifier);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'n') ||
-          ('p' <= lookahead && lookahead <= 'z')) ADVANCE(110);
-      if (lookahead == 'o') ADVANCE(212);
-      END_STATE();
-    case 208:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= '!') ||
-          ('#' <= lookahead && lookahead <= '/') ||
-          (':' <= lookahead && lookahead <= '@') ||
-          lookahead == '[' ||
-          lookahead == ']' || lookahead == '^' ||
-          lookahead == '`' ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'm') ||
-          ('o' <= lookahead && lookahead <= 'z')) ADVANCE(171);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == 'n') ADVANCE(213);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
-      END_STATE();
-    case 209:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= '!') ||
-          ('#' <= lookahead && lookahead <= '-') ||
-          lookahead == '/' ||
-          (':' <= lookahead && lookahead <= '@') ||
-          lookahead == '[' ||
-          lookahead == ']' || lookahead == '^' ||
-          lookahead == '`' ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (lookahead == '.') ADVANCE(214);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(97);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
-      END_STATE();
-    case 210:
-      ACCEPT_TOKEN(sym_and_operator);
-      if (lookahead == '\t' ||
-          lookahead == ' ') ADVANCE(210);
-      END_STATE();
-    case 211:
-      ACCEPT_TOKEN(sym_value_identifier);
-      if (lookahead == '.') ADVANCE(215);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(103);
-      END_STATE();
-    case 212:
-      ACCEPT_TOKEN(sym_symbol_identifier);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'm') ||
-          ('o' <= lookahead && lookahead <= 'z')) ADVANCE(110);
-      if (lookahead == 'n') ADVANCE(216);
-      END_STATE();
-    case 213:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= '!') ||
-          ('#' <= lookahead && lookahead <= '/') ||
-          (':' <= lookahead && lookahead <= '@') ||
-          lookahead == '[' ||
-          lookahead == ']' || lookahead == '^' ||
-          lookahead == '`' ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('b' <= lookahead && lookahead <= 'z')) ADVANCE(171);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == 'a') ADVANCE(217);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
-      END_STATE();
-    case 214:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= '!') ||
-          ('#' <= lookahead && lookahead <= '@') ||
-          lookahead == '[' ||
-          lookahead == ']' || lookahead == '^' ||
-          lookahead == '`' ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (('A' <= lookahead && lookahead <= 'Z')) ADVANCE(171);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == '_' ||
-          ('b' <= lookahead && lookahead <= 'q') ||
-          ('s' <= lookahead && lookahead <= 'z')) ADVANCE(97);
-      if (lookahead == 'a') ADVANCE(218);
-      if (lookahead == 'r') ADVANCE(219);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
-      END_STATE();
-    case 215:
-      if (lookahead == 'a') ADVANCE(220);
-      if (lookahead == 'r') ADVANCE(221);
-      END_STATE();
-    case 216:
-      ACCEPT_TOKEN(sym_symbol_identifier);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('b' <= lookahead && lookahead <= 'z')) ADVANCE(110);
-      if (lookahead == 'a') ADVANCE(222);
-      END_STATE();
-    case 217:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= '!') ||
-          ('#' <= lookahead && lookahead <= '/') ||
-          (':' <= lookahead && lookahead <= '@') ||
-          lookahead == '[' ||
-          lookahead == ']' || lookahead == '^' ||
-          lookahead == '`' ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'k') ||
-          ('m' <= lookahead && lookahead <= 'z')) ADVANCE(171);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == 'l') ADVANCE(171);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
-      END_STATE();
-    case 218:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= '!') ||
-          ('#' <= lookahead && lookahead <= '-') ||
-          lookahead == '/' ||
-          (':' <= lookahead && lookahead <= '@') ||
-          lookahead == '[' ||
-          lookahead == ']' || lookahead == '^' ||
-          lookahead == '`' ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (lookahead == '.') ADVANCE(174);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'o') ||
-          ('q' <= lookahead && lookahead <= 'z')) ADVANCE(97);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == 'p') ADVANCE(223);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
-      END_STATE();
-    case 219:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= '!') ||
-          ('#' <= lookahead && lookahead <= '-') ||
-          lookahead == '/' ||
-          (':' <= lookahead && lookahead <= '@') ||
-          lookahead == '[' ||
-          lookahead == ']' || lookahead == '^' ||
-          lookahead == '`' ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (lookahead == '.') ADVANCE(174);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'd') ||
-          ('f' <= lookahead && lookahead <= 'z')) ADVANCE(97);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == 'e') ADVANCE(224);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
-      END_STATE();
-    case 220:
-      if (lookahead == 'p') ADVANCE(225);
-      END_STATE();
-    case 221:
-      if (lookahead == 'e') ADVANCE(226);
-      END_STATE();
-    case 222:
-      ACCEPT_TOKEN(sym_symbol_identifier);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'k') ||
-          ('m' <= lookahead && lookahead <= 'z')) ADVANCE(110);
-      if (lookahead == 'l') ADVANCE(227);
-      END_STATE();
-    case 223:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= '!') ||
-          ('#' <= lookahead && lookahead <= '-') ||
-          lookahead == '/' ||
-          (':' <= lookahead && lookahead <= '@') ||
-          lookahead == '[' ||
-          lookahead == ']' || lookahead == '^' ||
-          lookahead == '`' ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (lookahead == '.') ADVANCE(174);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'o') ||
-          ('q' <= lookahead && lookahead <= 'z')) ADVANCE(97);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == 'p') ADVANCE(228);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
-      END_STATE();
-    case 224:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= '!') ||
-          ('#' <= lookahead && lookahead <= '-') ||
-          lookahead == '/' ||
-          (':' <= lookahead && lookahead <= '@') ||
-          lookahead == '[' ||
-          lookahead == ']' || lookahead == '^' ||
-          lookahead == '`' ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (lookahead == '.') ADVANCE(174);
-      if (('0' <= lookahead && lookahead <= '9') ||
-          ('A' <= lookahead && lookahead <= 'Z') ||
-          lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'u') ||
-          ('w' <= lookahead && lookahead <= 'z')) ADVANCE(97);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == 'v') ADVANCE(229);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
-      END_STATE();
-    case 225:
-      if (lookahead == 'p') ADVANCE(230);
-      END_STATE();
-    case 226:
-      if (lookahead == 'v') ADVANCE(231);
-      END_STATE();
-    case 227:
+    case 52:
       ACCEPT_TOKEN(anon_sym_Optional);
       if (('0' <= lookahead && lookahead <= '9') ||
           ('A' <= lookahead && lookahead <= 'Z') ||
           lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(110);
+          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(82);
       END_STATE();
-    case 228:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= '!') ||
-          ('#' <= lookahead && lookahead <= '-') ||
-          lookahead == '/' ||
-          (':' <= lookahead && lookahead <= '@') ||
-          lookahead == '[' ||
-          lookahead == ']' || lookahead == '^' ||
-          lookahead == '`' ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (lookahead == '.') ADVANCE(174);
+    case 53:
+      ACCEPT_TOKEN(anon_sym_f_DQUOTE);
+      END_STATE();
+    case 54:
+      ACCEPT_TOKEN(anon_sym_DQUOTE);
+      END_STATE();
+    case 55:
+      ACCEPT_TOKEN(anon_sym_LBRACE2);
+      END_STATE();
+    case 56:
+      ACCEPT_TOKEN(anon_sym_LBRACE2);
+      if (lookahead == '{') ADVANCE(88);
+      END_STATE();
+    case 57:
+      ACCEPT_TOKEN(sym_value_identifier);
+      if (lookahead == '"') ADVANCE(53);
       if (('0' <= lookahead && lookahead <= '9') ||
           ('A' <= lookahead && lookahead <= 'Z') ||
           lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'q') ||
-          ('s' <= lookahead && lookahead <= 'z')) ADVANCE(97);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == 'r') ADVANCE(232);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
+          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(66);
       END_STATE();
-    case 229:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= '!') ||
-          ('#' <= lookahead && lookahead <= '-') ||
-          lookahead == '/' ||
-          (':' <= lookahead && lookahead <= '@') ||
-          lookahead == '[' ||
-          lookahead == ']' || lookahead == '^' ||
-          lookahead == '`' ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (lookahead == '.') ADVANCE(174);
+    case 58:
+      ACCEPT_TOKEN(sym_value_identifier);
+      if (lookahead == '.') ADVANCE(14);
       if (('0' <= lookahead && lookahead <= '9') ||
           ('A' <= lookahead && lookahead <= 'Z') ||
           lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'h') ||
-          ('j' <= lookahead && lookahead <= 'z')) ADVANCE(97);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == 'i') ADVANCE(233);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
+          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(66);
       END_STATE();
-    case 230:
-      if (lookahead == 'r') ADVANCE(234);
-      END_STATE();
-    case 231:
-      if (lookahead == 'i') ADVANCE(235);
-      END_STATE();
-    case 232:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= '!') ||
-          ('#' <= lookahead && lookahead <= '-') ||
-          lookahead == '/' ||
-          (':' <= lookahead && lookahead <= '@') ||
-          lookahead == '[' ||
-          lookahead == ']' || lookahead == '^' ||
-          lookahead == '`' ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (lookahead == '.') ADVANCE(174);
+    case 59:
+      ACCEPT_TOKEN(sym_value_identifier);
+      if (lookahead == 'a') ADVANCE(61);
       if (('0' <= lookahead && lookahead <= '9') ||
           ('A' <= lookahead && lookahead <= 'Z') ||
           lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'n') ||
-          ('p' <= lookahead && lookahead <= 'z')) ADVANCE(97);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == 'o') ADVANCE(236);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
+          ('b' <= lookahead && lookahead <= 'z')) ADVANCE(66);
       END_STATE();
-    case 233:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= '!') ||
-          ('#' <= lookahead && lookahead <= '-') ||
-          lookahead == '/' ||
-          (':' <= lookahead && lookahead <= '@') ||
-          lookahead == '[' ||
-          lookahead == ']' || lookahead == '^' ||
-          lookahead == '`' ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (lookahead == '.') ADVANCE(174);
+    case 60:
+      ACCEPT_TOKEN(sym_value_identifier);
+      if (lookahead == 'm') ADVANCE(59);
       if (('0' <= lookahead && lookahead <= '9') ||
           ('A' <= lookahead && lookahead <= 'Z') ||
           lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'd') ||
-          ('f' <= lookahead && lookahead <= 'z')) ADVANCE(97);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == 'e') ADVANCE(237);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
+          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(66);
       END_STATE();
-    case 234:
-      if (lookahead == 'o') ADVANCE(238);
-      END_STATE();
-    case 235:
-      if (lookahead == 'e') ADVANCE(239);
-      END_STATE();
-    case 236:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= '!') ||
-          ('#' <= lookahead && lookahead <= '-') ||
-          lookahead == '/' ||
-          (':' <= lookahead && lookahead <= '@') ||
-          lookahead == '[' ||
-          lookahead == ']' || lookahead == '^' ||
-          lookahead == '`' ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (lookahead == '.') ADVANCE(174);
+    case 61:
+      ACCEPT_TOKEN(sym_value_identifier);
+      if (lookahead == 'n') ADVANCE(58);
       if (('0' <= lookahead && lookahead <= '9') ||
           ('A' <= lookahead && lookahead <= 'Z') ||
           lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'u') ||
-          ('w' <= lookahead && lookahead <= 'z')) ADVANCE(97);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == 'v') ADVANCE(240);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
+          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(66);
       END_STATE();
-    case 237:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= '!') ||
-          ('#' <= lookahead && lookahead <= '-') ||
-          lookahead == '/' ||
-          (':' <= lookahead && lookahead <= '@') ||
-          lookahead == '[' ||
-          lookahead == ']' || lookahead == '^' ||
-          lookahead == '`' ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (lookahead == '.') ADVANCE(174);
+    case 62:
+      ACCEPT_TOKEN(sym_value_identifier);
+      if (lookahead == 'o') ADVANCE(63);
       if (('0' <= lookahead && lookahead <= '9') ||
           ('A' <= lookahead && lookahead <= 'Z') ||
           lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'v') ||
-          ('x' <= lookahead && lookahead <= 'z')) ADVANCE(97);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == 'w') ADVANCE(97);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
+          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(66);
       END_STATE();
-    case 238:
-      if (lookahead == 'v') ADVANCE(241);
-      END_STATE();
-    case 239:
-      if (lookahead == 'w') ADVANCE(242);
-      END_STATE();
-    case 240:
-      ACCEPT_TOKEN(sym_interpolated_text);
-      if ((0x1 <= lookahead && lookahead <= '\t') ||
-          lookahead == 0xb || lookahead == 0xc ||
-          (0xe <= lookahead && lookahead <= '!') ||
-          ('#' <= lookahead && lookahead <= '-') ||
-          lookahead == '/' ||
-          (':' <= lookahead && lookahead <= '@') ||
-          lookahead == '[' ||
-          lookahead == ']' || lookahead == '^' ||
-          lookahead == '`' ||
-          lookahead == '|' ||
-          ('~' <= lookahead && lookahead <= 0x10ffff)) ADVANCE(80);
-      if (lookahead == '.') ADVANCE(174);
+    case 63:
+      ACCEPT_TOKEN(sym_value_identifier);
+      if (lookahead == 't') ADVANCE(65);
       if (('0' <= lookahead && lookahead <= '9') ||
           ('A' <= lookahead && lookahead <= 'Z') ||
           lookahead == '_' ||
-          ('a' <= lookahead && lookahead <= 'd') ||
-          ('f' <= lookahead && lookahead <= 'z')) ADVANCE(97);
-      if (lookahead == '\\') ADVANCE(96);
-      if (lookahead == 'e') ADVANCE(97);
-      if (lookahead == '{') ADVANCE(162);
-      if (lookahead == '}') ADVANCE(148);
+          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(66);
       END_STATE();
-    case 241:
-      if (lookahead == 'e') ADVANCE(242);
+    case 64:
+      ACCEPT_TOKEN(sym_value_identifier);
+      if (lookahead == 'u') ADVANCE(60);
+      if (('0' <= lookahead && lookahead <= '9') ||
+          ('A' <= lookahead && lookahead <= 'Z') ||
+          lookahead == '_' ||
+          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(66);
       END_STATE();
-    case 242:
+    case 65:
+      ACCEPT_TOKEN(sym_value_identifier);
+      if (lookahead == '\t' ||
+          lookahead == ' ') ADVANCE(102);
+      if (('0' <= lookahead && lookahead <= '9') ||
+          ('A' <= lookahead && lookahead <= 'Z') ||
+          lookahead == '_' ||
+          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(66);
+      END_STATE();
+    case 66:
+      ACCEPT_TOKEN(sym_value_identifier);
+      if (('0' <= lookahead && lookahead <= '9') ||
+          ('A' <= lookahead && lookahead <= 'Z') ||
+          lookahead == '_' ||
+          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(66);
+      END_STATE();
+    case 67:
       ACCEPT_TOKEN(sym_human_approval_target);
+      END_STATE();
+    case 68:
+      ACCEPT_TOKEN(sym_qualified_symbol_identifier);
+      if (('0' <= lookahead && lookahead <= '9') ||
+          ('A' <= lookahead && lookahead <= 'Z') ||
+          lookahead == '_' ||
+          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(68);
+      END_STATE();
+    case 69:
+      ACCEPT_TOKEN(sym_symbol_identifier);
+      if (lookahead == 'a') ADVANCE(73);
+      if (('0' <= lookahead && lookahead <= '9') ||
+          ('A' <= lookahead && lookahead <= 'Z') ||
+          lookahead == '_' ||
+          ('b' <= lookahead && lookahead <= 'z')) ADVANCE(82);
+      END_STATE();
+    case 70:
+      ACCEPT_TOKEN(sym_symbol_identifier);
+      if (lookahead == 'i') ADVANCE(78);
+      if (('a' <= lookahead && lookahead <= 'z')) ADVANCE(82);
+      if (('0' <= lookahead && lookahead <= '9') ||
+          ('A' <= lookahead && lookahead <= 'Z') ||
+          lookahead == '_') ADVANCE(81);
+      END_STATE();
+    case 71:
+      ACCEPT_TOKEN(sym_symbol_identifier);
+      if (lookahead == 'i') ADVANCE(78);
+      if (('0' <= lookahead && lookahead <= '9') ||
+          ('A' <= lookahead && lookahead <= 'Z') ||
+          lookahead == '_' ||
+          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(82);
+      END_STATE();
+    case 72:
+      ACCEPT_TOKEN(sym_symbol_identifier);
+      if (lookahead == 'i') ADVANCE(75);
+      if (('0' <= lookahead && lookahead <= '9') ||
+          ('A' <= lookahead && lookahead <= 'Z') ||
+          lookahead == '_' ||
+          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(82);
+      END_STATE();
+    case 73:
+      ACCEPT_TOKEN(sym_symbol_identifier);
+      if (lookahead == 'l') ADVANCE(52);
+      if (('0' <= lookahead && lookahead <= '9') ||
+          ('A' <= lookahead && lookahead <= 'Z') ||
+          lookahead == '_' ||
+          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(82);
+      END_STATE();
+    case 74:
+      ACCEPT_TOKEN(sym_symbol_identifier);
+      if (lookahead == 'n') ADVANCE(69);
+      if (('0' <= lookahead && lookahead <= '9') ||
+          ('A' <= lookahead && lookahead <= 'Z') ||
+          lookahead == '_' ||
+          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(82);
+      END_STATE();
+    case 75:
+      ACCEPT_TOKEN(sym_symbol_identifier);
+      if (lookahead == 'o') ADVANCE(74);
+      if (('0' <= lookahead && lookahead <= '9') ||
+          ('A' <= lookahead && lookahead <= 'Z') ||
+          lookahead == '_' ||
+          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(82);
+      END_STATE();
+    case 76:
+      ACCEPT_TOKEN(sym_symbol_identifier);
+      if (lookahead == 'p') ADVANCE(79);
+      if (('a' <= lookahead && lookahead <= 'z')) ADVANCE(82);
+      if (('0' <= lookahead && lookahead <= '9') ||
+          ('A' <= lookahead && lookahead <= 'Z') ||
+          lookahead == '_') ADVANCE(81);
+      END_STATE();
+    case 77:
+      ACCEPT_TOKEN(sym_symbol_identifier);
+      if (lookahead == 'p') ADVANCE(79);
+      if (('0' <= lookahead && lookahead <= '9') ||
+          ('A' <= lookahead && lookahead <= 'Z') ||
+          lookahead == '_' ||
+          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(82);
+      END_STATE();
+    case 78:
+      ACCEPT_TOKEN(sym_symbol_identifier);
+      if (lookahead == 's') ADVANCE(80);
+      if (('0' <= lookahead && lookahead <= '9') ||
+          ('A' <= lookahead && lookahead <= 'Z') ||
+          lookahead == '_' ||
+          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(82);
+      END_STATE();
+    case 79:
+      ACCEPT_TOKEN(sym_symbol_identifier);
+      if (lookahead == 't') ADVANCE(72);
+      if (('0' <= lookahead && lookahead <= '9') ||
+          ('A' <= lookahead && lookahead <= 'Z') ||
+          lookahead == '_' ||
+          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(82);
+      END_STATE();
+    case 80:
+      ACCEPT_TOKEN(sym_symbol_identifier);
+      if (lookahead == 't') ADVANCE(51);
+      if (('0' <= lookahead && lookahead <= '9') ||
+          ('A' <= lookahead && lookahead <= 'Z') ||
+          lookahead == '_' ||
+          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(82);
+      END_STATE();
+    case 81:
+      ACCEPT_TOKEN(sym_symbol_identifier);
+      if (('a' <= lookahead && lookahead <= 'z')) ADVANCE(82);
+      if (('0' <= lookahead && lookahead <= '9') ||
+          ('A' <= lookahead && lookahead <= 'Z') ||
+          lookahead == '_') ADVANCE(81);
+      END_STATE();
+    case 82:
+      ACCEPT_TOKEN(sym_symbol_identifier);
+      if (('0' <= lookahead && lookahead <= '9') ||
+          ('A' <= lookahead && lookahead <= 'Z') ||
+          lookahead == '_' ||
+          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(82);
+      END_STATE();
+    case 83:
+      ACCEPT_TOKEN(sym_secret_identifier);
+      if (('0' <= lookahead && lookahead <= '9') ||
+          ('A' <= lookahead && lookahead <= 'Z') ||
+          lookahead == '_') ADVANCE(83);
+      END_STATE();
+    case 84:
+      ACCEPT_TOKEN(sym_trigger_event_detail);
+      if (('0' <= lookahead && lookahead <= '9') ||
+          ('A' <= lookahead && lookahead <= 'Z') ||
+          lookahead == '_' ||
+          ('a' <= lookahead && lookahead <= 'z')) ADVANCE(84);
+      END_STATE();
+    case 85:
+      ACCEPT_TOKEN(sym_string);
+      END_STATE();
+    case 86:
+      ACCEPT_TOKEN(sym_interpolated_text);
+      if (lookahead == ' ') ADVANCE(86);
+      if (lookahead == '#') ADVANCE(87);
+      if (lookahead == '\\') ADVANCE(36);
+      if (lookahead == '{') ADVANCE(29);
+      if (lookahead == '}') ADVANCE(30);
+      if (lookahead != 0 &&
+          lookahead != '\n' &&
+          lookahead != '\r' &&
+          lookahead != '"' &&
+          lookahead != '#') ADVANCE(88);
+      END_STATE();
+    case 87:
+      ACCEPT_TOKEN(sym_interpolated_text);
+      if (lookahead == '\\') ADVANCE(103);
+      if (lookahead == '{') ADVANCE(104);
+      if (lookahead == '}') ADVANCE(105);
+      if (lookahead != 0 &&
+          lookahead != '\n' &&
+          lookahead != '\r' &&
+          lookahead != '"') ADVANCE(87);
+      END_STATE();
+    case 88:
+      ACCEPT_TOKEN(sym_interpolated_text);
+      if (lookahead == '\\') ADVANCE(36);
+      if (lookahead == '{') ADVANCE(29);
+      if (lookahead == '}') ADVANCE(30);
+      if (lookahead != 0 &&
+          lookahead != '\n' &&
+          lookahead != '\r' &&
+          lookahead != '"') ADVANCE(88);
+      END_STATE();
+    case 89:
+      ACCEPT_TOKEN(sym_integer);
+      END_STATE();
+    case 90:
+      ACCEPT_TOKEN(sym_integer);
+      if (lookahead == '.') ADVANCE(33);
+      END_STATE();
+    case 91:
+      ACCEPT_TOKEN(sym_integer);
+      if (lookahead == '.') ADVANCE(33);
+      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(91);
+      END_STATE();
+    case 92:
+      ACCEPT_TOKEN(sym_integer);
+      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(92);
+      END_STATE();
+    case 93:
+      ACCEPT_TOKEN(sym_float);
+      if (('0' <= lookahead && lookahead <= '9')) ADVANCE(93);
+      END_STATE();
+    case 94:
+      ACCEPT_TOKEN(sym_or_operator);
+      if (lookahead == '\t' ||
+          lookahead == ' ') ADVANCE(94);
+      END_STATE();
+    case 95:
+      ACCEPT_TOKEN(sym_and_operator);
+      if (lookahead == '\t' ||
+          lookahead == ' ') ADVANCE(95);
+      END_STATE();
+    case 96:
+      ACCEPT_TOKEN(sym_comparison_operator);
+      if (lookahead == '=') ADVANCE(97);
+      if (lookahead == '\t' ||
+          lookahead == ' ') ADVANCE(97);
+      END_STATE();
+    case 97:
+      ACCEPT_TOKEN(sym_comparison_operator);
+      if (lookahead == '\t' ||
+          lookahead == ' ') ADVANCE(97);
+      END_STATE();
+    case 98:
+      ACCEPT_TOKEN(sym_additive_operator);
+      if (lookahead == '+') ADVANCE(99);
+      if (lookahead == '\t' ||
+          lookahead == ' ') ADVANCE(99);
+      END_STATE();
+    case 99:
+      ACCEPT_TOKEN(sym_additive_operator);
+      if (lookahead == '\t' ||
+          lookahead == ' ') ADVANCE(99);
+      END_STATE();
+    case 100:
+      ACCEPT_TOKEN(sym_multiplicative_operator);
+      if (lookahead == '/') ADVANCE(101);
+      if (lookahead == '\t' ||
+          lookahead == ' ') ADVANCE(101);
+      END_STATE();
+    case 101:
+      ACCEPT_TOKEN(sym_multiplicative_operator);
+      if (lookahead == '\t' ||
+          lookahead == ' ') ADVANCE(101);
+      END_STATE();
+    case 102:
+      ACCEPT_TOKEN(sym_not_operator);
+      if (lookahead == '\t' ||
+          lookahead == ' ') ADVANCE(102);
+      END_STATE();
+    case 103:
+      ACCEPT_TOKEN(sym_comment);
+      if ((!eof && lookahead == 00)) ADVANCE(106);
+      if (lookahead != 0 &&
+          lookahead != '\n' &&
+          lookahead != '\r') ADVANCE(87);
+      END_STATE();
+    case 104:
+      ACCEPT_TOKEN(sym_comment);
+      if (lookahead == '{') ADVANCE(87);
+      if (lookahead != 0 &&
+          lookahead != '\n' &&
+          lookahead != '\r') ADVANCE(106);
+      END_STATE();
+    case 105:
+      ACCEPT_TOKEN(sym_comment);
+      if (lookahead == '}') ADVANCE(87);
+      if (lookahead != 0 &&
+          lookahead != '\n' &&
+          lookahead != '\r') ADVANCE(106);
+      END_STATE();
+    case 106:
+      ACCEPT_TOKEN(sym_comment);
+      if (lookahead != 0 &&
+          lookahead != '\n' &&
+          lookahead != '\r') ADVANCE(106);
+      END_STATE();
+    case 107:
+      ACCEPT_TOKEN(sym__sp);
+      ADVANCE_MAP(
+        '\t', 111,
+        ' ', 107,
+        '!', 13,
+        '#', 106,
+        '+', 98,
+        '-', 99,
+        '/', 100,
+        '<', 96,
+        '=', 13,
+        '>', 96,
+        'a', 20,
+        'o', 24,
+        '%', 101,
+        '*', 101,
+      );
+      END_STATE();
+    case 108:
+      ACCEPT_TOKEN(sym__sp);
+      if (lookahead == '\t') ADVANCE(114);
+      if (lookahead == ' ') ADVANCE(108);
+      if (lookahead == '#') ADVANCE(106);
+      END_STATE();
+    case 109:
+      ACCEPT_TOKEN(sym__sp);
+      ADVANCE_MAP(
+        '\t', 112,
+        ' ', 109,
+        '#', 106,
+        '+', 98,
+        '-', 99,
+        '/', 100,
+        'a', 20,
+        'o', 24,
+        '%', 101,
+        '*', 101,
+      );
+      END_STATE();
+    case 110:
+      ACCEPT_TOKEN(sym__sp);
+      if (lookahead == '\t') ADVANCE(113);
+      if (lookahead == ' ') ADVANCE(110);
+      if (lookahead == '#') ADVANCE(106);
+      if (lookahead == 'o') ADVANCE(24);
+      END_STATE();
+    case 111:
+      ACCEPT_TOKEN(sym__sp);
+      ADVANCE_MAP(
+        '!', 13,
+        '+', 98,
+        '-', 99,
+        '/', 100,
+        '<', 96,
+        '=', 13,
+        '>', 96,
+        'a', 20,
+        'o', 24,
+        '\t', 111,
+        ' ', 111,
+        '%', 101,
+        '*', 101,
+      );
+      END_STATE();
+    case 112:
+      ACCEPT_TOKEN(sym__sp);
+      ADVANCE_MAP(
+        '+', 98,
+        '-', 99,
+        '/', 100,
+        'a', 20,
+        'o', 24,
+        '\t', 112,
+        ' ', 112,
+        '%', 101,
+        '*', 101,
+      );
+      END_STATE();
+    case 113:
+      ACCEPT_TOKEN(sym__sp);
+      if (lookahead == 'o') ADVANCE(24);
+      if (lookahead == '\t' ||
+          lookahead == ' ') ADVANCE(113);
+      END_STATE();
+    case 114:
+      ACCEPT_TOKEN(sym__sp);
+      if (lookahead == '\t' ||
+          lookahead == ' ') ADVANCE(114);
       END_STATE();
     default:
       return false;
@@ -6181,26 +4405,28 @@ static bool ts_lex_keywords(TSLexer *lexer, TSStateId state) {
   eof = lexer->eof(lexer);
   switch (state) {
     case 0:
-      if (lookahead == 'a') ADVANCE(1);
-      if (lookahead == 'b') ADVANCE(2);
-      if (lookahead == 'c') ADVANCE(3);
-      if (lookahead == 'd') ADVANCE(4);
-      if (lookahead == 'e') ADVANCE(5);
-      if (lookahead == 'f') ADVANCE(6);
-      if (lookahead == 'g') ADVANCE(7);
-      if (lookahead == 'h') ADVANCE(8);
-      if (lookahead == 'i') ADVANCE(9);
-      if (lookahead == 'j') ADVANCE(10);
-      if (lookahead == 'l') ADVANCE(11);
-      if (lookahead == 'm') ADVANCE(12);
-      if (lookahead == 'n') ADVANCE(13);
-      if (lookahead == 'o') ADVANCE(14);
-      if (lookahead == 'p') ADVANCE(15);
-      if (lookahead == 'r') ADVANCE(16);
-      if (lookahead == 's') ADVANCE(17);
-      if (lookahead == 't') ADVANCE(18);
-      if (lookahead == 'u') ADVANCE(19);
-      if (lookahead == 'w') ADVANCE(20);
+      ADVANCE_MAP(
+        'a', 1,
+        'b', 2,
+        'c', 3,
+        'd', 4,
+        'e', 5,
+        'f', 6,
+        'g', 7,
+        'h', 8,
+        'i', 9,
+        'j', 10,
+        'l', 11,
+        'm', 12,
+        'n', 13,
+        'o', 14,
+        'p', 15,
+        'r', 16,
+        's', 17,
+        't', 18,
+        'u', 19,
+        'w', 20,
+      );
       END_STATE();
     case 1:
       if (lookahead == 'g') ADVANCE(21);
@@ -6891,76 +5117,76 @@ static bool ts_lex_keywords(TSLexer *lexer, TSStateId state) {
       if (lookahead == 'n') ADVANCE(245);
       END_STATE();
     case 213:
-      if (lookahead == 'd') ADVANCE(202);
-      END_STATE();
-    case 214:
       if (lookahead == 'd') ADVANCE(246);
       END_STATE();
+    case 214:
+      if (lookahead == 'd') ADVANCE(247);
+      END_STATE();
     case 215:
-      if (lookahead == 't') ADVANCE(247);
+      if (lookahead == 't') ADVANCE(248);
       END_STATE();
     case 216:
-      if (lookahead == 'r') ADVANCE(248);
+      if (lookahead == 'r') ADVANCE(249);
       END_STATE();
     case 217:
-      if (lookahead == 'n') ADVANCE(249);
+      if (lookahead == 'n') ADVANCE(250);
       END_STATE();
     case 218:
-      if (lookahead == 't') ADVANCE(250);
+      if (lookahead == 't') ADVANCE(251);
       END_STATE();
     case 219:
       ACCEPT_TOKEN(anon_sym_skill);
       END_STATE();
     case 220:
-      if (lookahead == 'e') ADVANCE(251);
+      if (lookahead == 'e') ADVANCE(252);
       END_STATE();
     case 221:
       ACCEPT_TOKEN(anon_sym_takes);
       END_STATE();
     case 222:
-      if (lookahead == 'e') ADVANCE(252);
+      if (lookahead == 'e') ADVANCE(253);
       END_STATE();
     case 223:
       ACCEPT_TOKEN(anon_sym_while);
       END_STATE();
     case 224:
-      if (lookahead == 'i') ADVANCE(253);
+      if (lookahead == 'i') ADVANCE(254);
       END_STATE();
     case 225:
-      if (lookahead == 's') ADVANCE(254);
+      if (lookahead == 's') ADVANCE(255);
       END_STATE();
     case 226:
-      if (lookahead == 'l') ADVANCE(255);
+      if (lookahead == 'l') ADVANCE(256);
       END_STATE();
     case 227:
       ACCEPT_TOKEN(anon_sym_concat);
       END_STATE();
     case 228:
-      if (lookahead == 't') ADVANCE(256);
+      if (lookahead == 't') ADVANCE(257);
       END_STATE();
     case 229:
       ACCEPT_TOKEN(anon_sym_define);
       END_STATE();
     case 230:
-      if (lookahead == 'p') ADVANCE(257);
+      if (lookahead == 'p') ADVANCE(258);
       END_STATE();
     case 231:
-      if (lookahead == 'd') ADVANCE(258);
+      if (lookahead == 'd') ADVANCE(259);
       END_STATE();
     case 232:
-      if (lookahead == 'e') ADVANCE(259);
+      if (lookahead == 'e') ADVANCE(260);
       END_STATE();
     case 233:
-      if (lookahead == 'c') ADVANCE(260);
+      if (lookahead == 'c') ADVANCE(261);
       END_STATE();
     case 234:
       ACCEPT_TOKEN(anon_sym_format);
       END_STATE();
     case 235:
-      if (lookahead == 'o') ADVANCE(261);
+      if (lookahead == 'o') ADVANCE(262);
       END_STATE();
     case 236:
-      if (lookahead == 'r') ADVANCE(262);
+      if (lookahead == 'r') ADVANCE(263);
       END_STATE();
     case 237:
       ACCEPT_TOKEN(anon_sym_import);
@@ -6972,10 +5198,10 @@ static bool ts_lex_keywords(TSLexer *lexer, TSStateId state) {
       ACCEPT_TOKEN(anon_sym_limits);
       END_STATE();
     case 240:
-      if (lookahead == 'n') ADVANCE(263);
+      if (lookahead == 'n') ADVANCE(264);
       END_STATE();
     case 241:
-      if (lookahead == 'e') ADVANCE(264);
+      if (lookahead == 'e') ADVANCE(265);
       END_STATE();
     case 242:
       ACCEPT_TOKEN(anon_sym_memory);
@@ -6984,186 +5210,192 @@ static bool ts_lex_keywords(TSLexer *lexer, TSStateId state) {
       ACCEPT_TOKEN(anon_sym_module);
       END_STATE();
     case 244:
-      if (lookahead == 'e') ADVANCE(265);
+      if (lookahead == 'e') ADVANCE(266);
       END_STATE();
     case 245:
-      if (lookahead == 't') ADVANCE(266);
+      if (lookahead == 't') ADVANCE(267);
       END_STATE();
     case 246:
-      ACCEPT_TOKEN(anon_sym_record);
-      END_STATE();
-    case 247:
-      if (lookahead == 'e') ADVANCE(267);
-      END_STATE();
-    case 248:
       if (lookahead == 'e') ADVANCE(268);
       END_STATE();
+    case 247:
+      ACCEPT_TOKEN(anon_sym_record);
+      END_STATE();
+    case 248:
+      if (lookahead == 'e') ADVANCE(269);
+      END_STATE();
     case 249:
-      if (lookahead == 's') ADVANCE(269);
+      if (lookahead == 'e') ADVANCE(270);
       END_STATE();
     case 250:
-      if (lookahead == 's') ADVANCE(270);
+      if (lookahead == 's') ADVANCE(271);
       END_STATE();
     case 251:
-      if (lookahead == 'g') ADVANCE(271);
+      if (lookahead == 's') ADVANCE(272);
       END_STATE();
     case 252:
-      if (lookahead == 'r') ADVANCE(272);
+      if (lookahead == 'g') ADVANCE(273);
       END_STATE();
     case 253:
-      if (lookahead == 't') ADVANCE(273);
+      if (lookahead == 'r') ADVANCE(274);
       END_STATE();
     case 254:
-      if (lookahead == 's') ADVANCE(262);
-      END_STATE();
-    case 255:
-      if (lookahead == 'e') ADVANCE(274);
-      END_STATE();
-    case 256:
-      ACCEPT_TOKEN(anon_sym_default);
-      END_STATE();
-    case 257:
       if (lookahead == 't') ADVANCE(275);
       END_STATE();
+    case 255:
+      if (lookahead == 's') ADVANCE(263);
+      END_STATE();
+    case 256:
+      if (lookahead == 'e') ADVANCE(276);
+      END_STATE();
+    case 257:
+      ACCEPT_TOKEN(anon_sym_default);
+      END_STATE();
     case 258:
-      ACCEPT_TOKEN(anon_sym_expired);
+      if (lookahead == 't') ADVANCE(277);
       END_STATE();
     case 259:
-      ACCEPT_TOKEN(anon_sym_failure);
+      ACCEPT_TOKEN(anon_sym_expired);
       END_STATE();
     case 260:
-      if (lookahead == 'k') ADVANCE(276);
+      ACCEPT_TOKEN(anon_sym_failure);
       END_STATE();
     case 261:
-      if (lookahead == 'n') ADVANCE(277);
+      if (lookahead == 'k') ADVANCE(278);
       END_STATE();
     case 262:
-      ACCEPT_TOKEN(sym_failure_family);
+      if (lookahead == 'n') ADVANCE(279);
       END_STATE();
     case 263:
-      if (lookahead == 'c') ADVANCE(278);
+      ACCEPT_TOKEN(sym_failure_family);
       END_STATE();
     case 264:
-      if (lookahead == 'm') ADVANCE(279);
+      if (lookahead == 'c') ADVANCE(280);
       END_STATE();
     case 265:
-      if (lookahead == 'l') ADVANCE(280);
+      if (lookahead == 'm') ADVANCE(281);
       END_STATE();
     case 266:
-      ACCEPT_TOKEN(anon_sym_present);
+      if (lookahead == 'l') ADVANCE(282);
       END_STATE();
     case 267:
-      if (lookahead == 'd') ADVANCE(281);
+      ACCEPT_TOKEN(anon_sym_present);
       END_STATE();
     case 268:
-      if (lookahead == 's') ADVANCE(282);
+      if (lookahead == 'r') ADVANCE(263);
       END_STATE();
     case 269:
-      if (lookahead == 'i') ADVANCE(283);
+      if (lookahead == 'd') ADVANCE(283);
       END_STATE();
     case 270:
-      ACCEPT_TOKEN(anon_sym_secrets);
+      if (lookahead == 's') ADVANCE(284);
       END_STATE();
     case 271:
-      if (lookahead == 'y') ADVANCE(284);
+      if (lookahead == 'i') ADVANCE(285);
       END_STATE();
     case 272:
-      ACCEPT_TOKEN(anon_sym_trigger);
+      ACCEPT_TOKEN(anon_sym_secrets);
       END_STATE();
     case 273:
-      if (lookahead == 'y') ADVANCE(262);
+      if (lookahead == 'y') ADVANCE(286);
       END_STATE();
     case 274:
-      if (lookahead == '_') ADVANCE(285);
+      ACCEPT_TOKEN(anon_sym_trigger);
       END_STATE();
     case 275:
-      if (lookahead == 'i') ADVANCE(286);
+      if (lookahead == 'y') ADVANCE(263);
       END_STATE();
     case 276:
-      ACCEPT_TOKEN(anon_sym_fallback);
+      if (lookahead == '_') ADVANCE(287);
       END_STATE();
     case 277:
-      ACCEPT_TOKEN(anon_sym_function);
+      if (lookahead == 'i') ADVANCE(288);
       END_STATE();
     case 278:
-      if (lookahead == 'u') ADVANCE(287);
+      ACCEPT_TOKEN(anon_sym_fallback);
       END_STATE();
     case 279:
-      if (lookahead == 's') ADVANCE(288);
+      ACCEPT_TOKEN(anon_sym_function);
       END_STATE();
     case 280:
-      ACCEPT_TOKEN(anon_sym_parallel);
+      if (lookahead == 'u') ADVANCE(289);
       END_STATE();
     case 281:
-      ACCEPT_TOKEN(anon_sym_rejected);
+      if (lookahead == 's') ADVANCE(290);
       END_STATE();
     case 282:
-      ACCEPT_TOKEN(anon_sym_requires);
+      ACCEPT_TOKEN(anon_sym_parallel);
       END_STATE();
     case 283:
-      if (lookahead == 'b') ADVANCE(289);
+      ACCEPT_TOKEN(anon_sym_rejected);
       END_STATE();
     case 284:
-      ACCEPT_TOKEN(anon_sym_strategy);
+      ACCEPT_TOKEN(anon_sym_requires);
       END_STATE();
     case 285:
-      if (lookahead == 'b') ADVANCE(290);
+      if (lookahead == 'b') ADVANCE(291);
       END_STATE();
     case 286:
-      if (lookahead == 'o') ADVANCE(291);
+      ACCEPT_TOKEN(anon_sym_strategy);
       END_STATE();
     case 287:
-      if (lookahead == 'r') ADVANCE(292);
+      if (lookahead == 'b') ADVANCE(292);
       END_STATE();
     case 288:
-      ACCEPT_TOKEN(anon_sym_max_items);
+      if (lookahead == 'o') ADVANCE(293);
       END_STATE();
     case 289:
-      if (lookahead == 'i') ADVANCE(293);
+      if (lookahead == 'r') ADVANCE(294);
       END_STATE();
     case 290:
-      if (lookahead == 'y') ADVANCE(294);
+      ACCEPT_TOKEN(anon_sym_max_items);
       END_STATE();
     case 291:
-      if (lookahead == 'n') ADVANCE(295);
+      if (lookahead == 'i') ADVANCE(295);
       END_STATE();
     case 292:
-      if (lookahead == 'r') ADVANCE(296);
+      if (lookahead == 'y') ADVANCE(296);
       END_STATE();
     case 293:
-      if (lookahead == 'l') ADVANCE(297);
+      if (lookahead == 'n') ADVANCE(297);
       END_STATE();
     case 294:
-      ACCEPT_TOKEN(anon_sym_callable_by);
+      if (lookahead == 'r') ADVANCE(298);
       END_STATE();
     case 295:
-      ACCEPT_TOKEN(anon_sym_description);
+      if (lookahead == 'l') ADVANCE(299);
       END_STATE();
     case 296:
-      if (lookahead == 'e') ADVANCE(298);
+      ACCEPT_TOKEN(anon_sym_callable_by);
       END_STATE();
     case 297:
-      if (lookahead == 'i') ADVANCE(299);
+      ACCEPT_TOKEN(anon_sym_description);
       END_STATE();
     case 298:
-      if (lookahead == 'n') ADVANCE(300);
+      if (lookahead == 'e') ADVANCE(300);
       END_STATE();
     case 299:
-      if (lookahead == 't') ADVANCE(301);
+      if (lookahead == 'i') ADVANCE(301);
       END_STATE();
     case 300:
-      if (lookahead == 'c') ADVANCE(302);
+      if (lookahead == 'n') ADVANCE(302);
       END_STATE();
     case 301:
-      if (lookahead == 'y') ADVANCE(303);
+      if (lookahead == 't') ADVANCE(303);
       END_STATE();
     case 302:
-      if (lookahead == 'y') ADVANCE(304);
+      if (lookahead == 'c') ADVANCE(304);
       END_STATE();
     case 303:
-      ACCEPT_TOKEN(anon_sym_responsibility);
+      if (lookahead == 'y') ADVANCE(305);
       END_STATE();
     case 304:
+      if (lookahead == 'y') ADVANCE(306);
+      END_STATE();
+    case 305:
+      ACCEPT_TOKEN(anon_sym_responsibility);
+      END_STATE();
+    case 306:
       ACCEPT_TOKEN(anon_sym_max_concurrency);
       END_STATE();
     default:
@@ -7173,1740 +5405,1740 @@ static bool ts_lex_keywords(TSLexer *lexer, TSStateId state) {
 
 static const TSLexerMode ts_lex_modes[STATE_COUNT] = {
   [0] = {.lex_state = 0, .external_lex_state = 1},
-  [1] = {.lex_state = 1, .external_lex_state = 2},
-  [2] = {.lex_state = 2},
-  [3] = {.lex_state = 3},
-  [4] = {.lex_state = 2},
-  [5] = {.lex_state = 2},
-  [6] = {.lex_state = 2},
-  [7] = {.lex_state = 2},
-  [8] = {.lex_state = 2},
-  [9] = {.lex_state = 2},
-  [10] = {.lex_state = 2},
-  [11] = {.lex_state = 2},
-  [12] = {.lex_state = 2},
-  [13] = {.lex_state = 2},
-  [14] = {.lex_state = 2},
-  [15] = {.lex_state = 2},
-  [16] = {.lex_state = 2},
-  [17] = {.lex_state = 4},
-  [18] = {.lex_state = 4},
-  [19] = {.lex_state = 4},
-  [20] = {.lex_state = 4},
-  [21] = {.lex_state = 4},
-  [22] = {.lex_state = 4},
-  [23] = {.lex_state = 4},
-  [24] = {.lex_state = 4},
-  [25] = {.lex_state = 4},
-  [26] = {.lex_state = 4},
-  [27] = {.lex_state = 4},
-  [28] = {.lex_state = 4},
-  [29] = {.lex_state = 4},
-  [30] = {.lex_state = 4},
-  [31] = {.lex_state = 4},
-  [32] = {.lex_state = 4},
-  [33] = {.lex_state = 4},
-  [34] = {.lex_state = 4},
-  [35] = {.lex_state = 4},
-  [36] = {.lex_state = 4},
-  [37] = {.lex_state = 4},
-  [38] = {.lex_state = 4},
-  [39] = {.lex_state = 4},
-  [40] = {.lex_state = 4},
-  [41] = {.lex_state = 4},
-  [42] = {.lex_state = 4},
-  [43] = {.lex_state = 4},
-  [44] = {.lex_state = 4},
-  [45] = {.lex_state = 4},
-  [46] = {.lex_state = 3},
-  [47] = {.lex_state = 3},
-  [48] = {.lex_state = 3},
-  [49] = {.lex_state = 3},
-  [50] = {.lex_state = 3},
-  [51] = {.lex_state = 3},
-  [52] = {.lex_state = 3},
-  [53] = {.lex_state = 3},
-  [54] = {.lex_state = 3},
-  [55] = {.lex_state = 3},
-  [56] = {.lex_state = 3},
-  [57] = {.lex_state = 3},
-  [58] = {.lex_state = 3},
-  [59] = {.lex_state = 3},
-  [60] = {.lex_state = 3},
-  [61] = {.lex_state = 3},
-  [62] = {.lex_state = 3},
-  [63] = {.lex_state = 3},
-  [64] = {.lex_state = 3},
-  [65] = {.lex_state = 3},
-  [66] = {.lex_state = 3},
-  [67] = {.lex_state = 3},
-  [68] = {.lex_state = 3},
-  [69] = {.lex_state = 3},
-  [70] = {.lex_state = 3},
-  [71] = {.lex_state = 3},
-  [72] = {.lex_state = 3},
-  [73] = {.lex_state = 3},
-  [74] = {.lex_state = 3},
-  [75] = {.lex_state = 3},
-  [76] = {.lex_state = 3},
-  [77] = {.lex_state = 3},
-  [78] = {.lex_state = 3},
-  [79] = {.lex_state = 3},
-  [80] = {.lex_state = 3},
-  [81] = {.lex_state = 3},
-  [82] = {.lex_state = 3},
-  [83] = {.lex_state = 3},
-  [84] = {.lex_state = 3},
-  [85] = {.lex_state = 3},
-  [86] = {.lex_state = 3},
-  [87] = {.lex_state = 3},
-  [88] = {.lex_state = 3},
-  [89] = {.lex_state = 3},
-  [90] = {.lex_state = 3},
-  [91] = {.lex_state = 3},
-  [92] = {.lex_state = 3},
-  [93] = {.lex_state = 3},
-  [94] = {.lex_state = 3},
-  [95] = {.lex_state = 3},
-  [96] = {.lex_state = 3},
-  [97] = {.lex_state = 3},
-  [98] = {.lex_state = 3},
-  [99] = {.lex_state = 3},
-  [100] = {.lex_state = 3},
-  [101] = {.lex_state = 3},
-  [102] = {.lex_state = 3},
-  [103] = {.lex_state = 3},
-  [104] = {.lex_state = 3},
-  [105] = {.lex_state = 3},
-  [106] = {.lex_state = 3},
-  [107] = {.lex_state = 3},
-  [108] = {.lex_state = 3},
-  [109] = {.lex_state = 3},
-  [110] = {.lex_state = 3},
-  [111] = {.lex_state = 3},
-  [112] = {.lex_state = 3},
-  [113] = {.lex_state = 3},
-  [114] = {.lex_state = 3},
-  [115] = {.lex_state = 3},
-  [116] = {.lex_state = 3},
-  [117] = {.lex_state = 3},
-  [118] = {.lex_state = 3},
-  [119] = {.lex_state = 3},
-  [120] = {.lex_state = 3},
-  [121] = {.lex_state = 3},
-  [122] = {.lex_state = 3},
-  [123] = {.lex_state = 3},
-  [124] = {.lex_state = 3},
-  [125] = {.lex_state = 3},
-  [126] = {.lex_state = 3},
-  [127] = {.lex_state = 3},
-  [128] = {.lex_state = 3},
-  [129] = {.lex_state = 3},
-  [130] = {.lex_state = 3},
-  [131] = {.lex_state = 3},
-  [132] = {.lex_state = 3},
-  [133] = {.lex_state = 3},
-  [134] = {.lex_state = 3},
-  [135] = {.lex_state = 3},
-  [136] = {.lex_state = 3},
-  [137] = {.lex_state = 3},
-  [138] = {.lex_state = 3},
-  [139] = {.lex_state = 3},
-  [140] = {.lex_state = 3},
-  [141] = {.lex_state = 3},
-  [142] = {.lex_state = 3},
-  [143] = {.lex_state = 3},
-  [144] = {.lex_state = 3},
-  [145] = {.lex_state = 3},
-  [146] = {.lex_state = 3},
-  [147] = {.lex_state = 3},
-  [148] = {.lex_state = 3},
-  [149] = {.lex_state = 3},
-  [150] = {.lex_state = 3},
-  [151] = {.lex_state = 3},
-  [152] = {.lex_state = 3},
-  [153] = {.lex_state = 3},
-  [154] = {.lex_state = 3},
-  [155] = {.lex_state = 3},
-  [156] = {.lex_state = 3},
-  [157] = {.lex_state = 3},
-  [158] = {.lex_state = 3},
-  [159] = {.lex_state = 3},
-  [160] = {.lex_state = 3},
-  [161] = {.lex_state = 3},
-  [162] = {.lex_state = 3},
-  [163] = {.lex_state = 3},
-  [164] = {.lex_state = 3},
-  [165] = {.lex_state = 3},
-  [166] = {.lex_state = 3},
-  [167] = {.lex_state = 3},
-  [168] = {.lex_state = 3},
-  [169] = {.lex_state = 3},
-  [170] = {.lex_state = 3},
-  [171] = {.lex_state = 3},
-  [172] = {.lex_state = 3},
-  [173] = {.lex_state = 3},
-  [174] = {.lex_state = 3},
-  [175] = {.lex_state = 3},
-  [176] = {.lex_state = 3},
-  [177] = {.lex_state = 3},
-  [178] = {.lex_state = 3},
-  [179] = {.lex_state = 3},
-  [180] = {.lex_state = 3},
-  [181] = {.lex_state = 3},
-  [182] = {.lex_state = 3},
-  [183] = {.lex_state = 3},
-  [184] = {.lex_state = 3},
-  [185] = {.lex_state = 3},
-  [186] = {.lex_state = 3},
-  [187] = {.lex_state = 3},
-  [188] = {.lex_state = 3},
-  [189] = {.lex_state = 3},
-  [190] = {.lex_state = 3},
-  [191] = {.lex_state = 3},
-  [192] = {.lex_state = 3},
-  [193] = {.lex_state = 3},
-  [194] = {.lex_state = 3},
-  [195] = {.lex_state = 3},
-  [196] = {.lex_state = 3},
-  [197] = {.lex_state = 3},
-  [198] = {.lex_state = 3},
-  [199] = {.lex_state = 3},
-  [200] = {.lex_state = 3},
-  [201] = {.lex_state = 3},
-  [202] = {.lex_state = 3},
-  [203] = {.lex_state = 3},
-  [204] = {.lex_state = 3},
-  [205] = {.lex_state = 3},
-  [206] = {.lex_state = 3},
-  [207] = {.lex_state = 3},
-  [208] = {.lex_state = 3},
-  [209] = {.lex_state = 3},
-  [210] = {.lex_state = 3},
-  [211] = {.lex_state = 3},
-  [212] = {.lex_state = 3},
-  [213] = {.lex_state = 3},
-  [214] = {.lex_state = 3},
-  [215] = {.lex_state = 3},
-  [216] = {.lex_state = 3},
-  [217] = {.lex_state = 3},
-  [218] = {.lex_state = 3},
-  [219] = {.lex_state = 3},
-  [220] = {.lex_state = 3},
-  [221] = {.lex_state = 3},
-  [222] = {.lex_state = 3},
-  [223] = {.lex_state = 3},
-  [224] = {.lex_state = 3},
-  [225] = {.lex_state = 3},
-  [226] = {.lex_state = 3},
-  [227] = {.lex_state = 3},
-  [228] = {.lex_state = 3},
-  [229] = {.lex_state = 3},
-  [230] = {.lex_state = 3},
-  [231] = {.lex_state = 3},
-  [232] = {.lex_state = 3},
-  [233] = {.lex_state = 3},
-  [234] = {.lex_state = 3},
-  [235] = {.lex_state = 3},
-  [236] = {.lex_state = 3},
-  [237] = {.lex_state = 3},
-  [238] = {.lex_state = 3},
-  [239] = {.lex_state = 3},
-  [240] = {.lex_state = 3},
-  [241] = {.lex_state = 3},
-  [242] = {.lex_state = 3},
-  [243] = {.lex_state = 3},
-  [244] = {.lex_state = 1, .external_lex_state = 2},
-  [245] = {.lex_state = 1, .external_lex_state = 3},
-  [246] = {.lex_state = 1, .external_lex_state = 3},
-  [247] = {.lex_state = 1, .external_lex_state = 3},
-  [248] = {.lex_state = 5, .external_lex_state = 4},
-  [249] = {.lex_state = 5, .external_lex_state = 4},
-  [250] = {.lex_state = 5, .external_lex_state = 4},
-  [251] = {.lex_state = 5, .external_lex_state = 4},
-  [252] = {.lex_state = 5, .external_lex_state = 4},
-  [253] = {.lex_state = 5, .external_lex_state = 4},
-  [254] = {.lex_state = 5, .external_lex_state = 4},
-  [255] = {.lex_state = 5, .external_lex_state = 4},
-  [256] = {.lex_state = 5, .external_lex_state = 4},
-  [257] = {.lex_state = 5, .external_lex_state = 4},
-  [258] = {.lex_state = 5, .external_lex_state = 4},
-  [259] = {.lex_state = 5, .external_lex_state = 4},
-  [260] = {.lex_state = 5, .external_lex_state = 4},
-  [261] = {.lex_state = 5, .external_lex_state = 4},
-  [262] = {.lex_state = 5, .external_lex_state = 4},
-  [263] = {.lex_state = 5, .external_lex_state = 4},
-  [264] = {.lex_state = 5, .external_lex_state = 4},
-  [265] = {.lex_state = 5, .external_lex_state = 4},
-  [266] = {.lex_state = 5, .external_lex_state = 4},
-  [267] = {.lex_state = 5, .external_lex_state = 4},
-  [268] = {.lex_state = 5, .external_lex_state = 4},
-  [269] = {.lex_state = 5, .external_lex_state = 4},
-  [270] = {.lex_state = 5, .external_lex_state = 4},
-  [271] = {.lex_state = 5, .external_lex_state = 4},
-  [272] = {.lex_state = 5, .external_lex_state = 4},
-  [273] = {.lex_state = 5, .external_lex_state = 4},
-  [274] = {.lex_state = 5, .external_lex_state = 4},
-  [275] = {.lex_state = 5, .external_lex_state = 4},
-  [276] = {.lex_state = 5, .external_lex_state = 4},
-  [277] = {.lex_state = 5, .external_lex_state = 4},
-  [278] = {.lex_state = 5, .external_lex_state = 4},
-  [279] = {.lex_state = 5, .external_lex_state = 4},
-  [280] = {.lex_state = 5, .external_lex_state = 4},
-  [281] = {.lex_state = 5, .external_lex_state = 4},
-  [282] = {.lex_state = 5, .external_lex_state = 4},
-  [283] = {.lex_state = 5, .external_lex_state = 4},
-  [284] = {.lex_state = 5, .external_lex_state = 4},
-  [285] = {.lex_state = 5, .external_lex_state = 4},
-  [286] = {.lex_state = 5, .external_lex_state = 4},
-  [287] = {.lex_state = 5, .external_lex_state = 4},
-  [288] = {.lex_state = 5, .external_lex_state = 4},
-  [289] = {.lex_state = 5, .external_lex_state = 4},
-  [290] = {.lex_state = 5, .external_lex_state = 4},
-  [291] = {.lex_state = 5, .external_lex_state = 4},
-  [292] = {.lex_state = 5, .external_lex_state = 4},
-  [293] = {.lex_state = 6, .external_lex_state = 4},
-  [294] = {.lex_state = 6, .external_lex_state = 4},
-  [295] = {.lex_state = 6, .external_lex_state = 4},
-  [296] = {.lex_state = 6, .external_lex_state = 4},
-  [297] = {.lex_state = 7, .external_lex_state = 4},
-  [298] = {.lex_state = 8, .external_lex_state = 5},
-  [299] = {.lex_state = 8, .external_lex_state = 5},
-  [300] = {.lex_state = 8, .external_lex_state = 5},
-  [301] = {.lex_state = 8, .external_lex_state = 5},
-  [302] = {.lex_state = 8, .external_lex_state = 5},
-  [303] = {.lex_state = 9, .external_lex_state = 4},
-  [304] = {.lex_state = 10, .external_lex_state = 4},
-  [305] = {.lex_state = 8, .external_lex_state = 5},
-  [306] = {.lex_state = 8, .external_lex_state = 3},
-  [307] = {.lex_state = 8, .external_lex_state = 3},
-  [308] = {.lex_state = 8, .external_lex_state = 3},
-  [309] = {.lex_state = 8, .external_lex_state = 3},
-  [310] = {.lex_state = 11, .external_lex_state = 4},
-  [311] = {.lex_state = 11, .external_lex_state = 4},
-  [312] = {.lex_state = 11, .external_lex_state = 4},
-  [313] = {.lex_state = 8, .external_lex_state = 3},
-  [314] = {.lex_state = 12, .external_lex_state = 4},
-  [315] = {.lex_state = 13, .external_lex_state = 2},
-  [316] = {.lex_state = 13, .external_lex_state = 2},
-  [317] = {.lex_state = 13, .external_lex_state = 2},
-  [318] = {.lex_state = 13, .external_lex_state = 2},
-  [319] = {.lex_state = 13, .external_lex_state = 2},
-  [320] = {.lex_state = 13, .external_lex_state = 2},
-  [321] = {.lex_state = 13, .external_lex_state = 2},
-  [322] = {.lex_state = 13, .external_lex_state = 2},
-  [323] = {.lex_state = 13, .external_lex_state = 2},
-  [324] = {.lex_state = 13, .external_lex_state = 2},
-  [325] = {.lex_state = 13, .external_lex_state = 2},
-  [326] = {.lex_state = 13, .external_lex_state = 2},
-  [327] = {.lex_state = 13, .external_lex_state = 2},
-  [328] = {.lex_state = 13, .external_lex_state = 2},
-  [329] = {.lex_state = 13, .external_lex_state = 2},
-  [330] = {.lex_state = 13, .external_lex_state = 2},
-  [331] = {.lex_state = 13, .external_lex_state = 2},
-  [332] = {.lex_state = 13, .external_lex_state = 2},
-  [333] = {.lex_state = 13, .external_lex_state = 2},
-  [334] = {.lex_state = 13, .external_lex_state = 2},
-  [335] = {.lex_state = 13, .external_lex_state = 2},
-  [336] = {.lex_state = 13, .external_lex_state = 2},
-  [337] = {.lex_state = 13, .external_lex_state = 2},
-  [338] = {.lex_state = 13, .external_lex_state = 2},
-  [339] = {.lex_state = 13, .external_lex_state = 2},
-  [340] = {.lex_state = 13, .external_lex_state = 2},
-  [341] = {.lex_state = 13, .external_lex_state = 2},
-  [342] = {.lex_state = 13, .external_lex_state = 2},
-  [343] = {.lex_state = 13, .external_lex_state = 2},
-  [344] = {.lex_state = 13, .external_lex_state = 2},
-  [345] = {.lex_state = 13, .external_lex_state = 2},
-  [346] = {.lex_state = 13, .external_lex_state = 2},
-  [347] = {.lex_state = 13, .external_lex_state = 2},
-  [348] = {.lex_state = 13, .external_lex_state = 2},
-  [349] = {.lex_state = 13, .external_lex_state = 2},
-  [350] = {.lex_state = 13, .external_lex_state = 2},
-  [351] = {.lex_state = 13, .external_lex_state = 2},
-  [352] = {.lex_state = 13, .external_lex_state = 2},
-  [353] = {.lex_state = 13, .external_lex_state = 2},
-  [354] = {.lex_state = 13, .external_lex_state = 2},
-  [355] = {.lex_state = 13, .external_lex_state = 2},
-  [356] = {.lex_state = 13, .external_lex_state = 2},
-  [357] = {.lex_state = 13, .external_lex_state = 2},
-  [358] = {.lex_state = 13, .external_lex_state = 2},
-  [359] = {.lex_state = 13, .external_lex_state = 2},
-  [360] = {.lex_state = 14, .external_lex_state = 2},
-  [361] = {.lex_state = 14, .external_lex_state = 2},
-  [362] = {.lex_state = 14, .external_lex_state = 2},
-  [363] = {.lex_state = 14, .external_lex_state = 2},
-  [364] = {.lex_state = 15, .external_lex_state = 2},
-  [365] = {.lex_state = 16, .external_lex_state = 2},
-  [366] = {.lex_state = 17, .external_lex_state = 2},
-  [367] = {.lex_state = 17, .external_lex_state = 2},
-  [368] = {.lex_state = 17, .external_lex_state = 2},
-  [369] = {.lex_state = 18, .external_lex_state = 2},
-  [370] = {.lex_state = 18, .external_lex_state = 2},
-  [371] = {.lex_state = 18, .external_lex_state = 2},
-  [372] = {.lex_state = 1, .external_lex_state = 2},
-  [373] = {.lex_state = 1, .external_lex_state = 2},
-  [374] = {.lex_state = 1, .external_lex_state = 2},
-  [375] = {.lex_state = 17, .external_lex_state = 2},
-  [376] = {.lex_state = 9, .external_lex_state = 5},
-  [377] = {.lex_state = 19, .external_lex_state = 5},
-  [378] = {.lex_state = 19, .external_lex_state = 5},
-  [379] = {.lex_state = 9, .external_lex_state = 5},
-  [380] = {.lex_state = 19, .external_lex_state = 5},
-  [381] = {.lex_state = 19, .external_lex_state = 5},
-  [382] = {.lex_state = 20, .external_lex_state = 4},
-  [383] = {.lex_state = 20, .external_lex_state = 4},
-  [384] = {.lex_state = 20, .external_lex_state = 4},
-  [385] = {.lex_state = 21, .external_lex_state = 2},
-  [386] = {.lex_state = 1, .external_lex_state = 2},
-  [387] = {.lex_state = 1, .external_lex_state = 2},
-  [388] = {.lex_state = 9, .external_lex_state = 3},
-  [389] = {.lex_state = 19, .external_lex_state = 3},
-  [390] = {.lex_state = 19, .external_lex_state = 3},
-  [391] = {.lex_state = 1, .external_lex_state = 2},
-  [392] = {.lex_state = 1, .external_lex_state = 2},
-  [393] = {.lex_state = 1, .external_lex_state = 2},
-  [394] = {.lex_state = 1, .external_lex_state = 2},
-  [395] = {.lex_state = 1, .external_lex_state = 2},
-  [396] = {.lex_state = 1, .external_lex_state = 2},
-  [397] = {.lex_state = 1, .external_lex_state = 2},
-  [398] = {.lex_state = 1, .external_lex_state = 2},
-  [399] = {.lex_state = 1, .external_lex_state = 2},
-  [400] = {.lex_state = 1, .external_lex_state = 2},
-  [401] = {.lex_state = 20, .external_lex_state = 4},
-  [402] = {.lex_state = 1, .external_lex_state = 2},
-  [403] = {.lex_state = 20, .external_lex_state = 4},
-  [404] = {.lex_state = 20, .external_lex_state = 4},
-  [405] = {.lex_state = 20, .external_lex_state = 4},
-  [406] = {.lex_state = 20, .external_lex_state = 4},
-  [407] = {.lex_state = 19, .external_lex_state = 5},
-  [408] = {.lex_state = 19, .external_lex_state = 5},
-  [409] = {.lex_state = 9, .external_lex_state = 4},
-  [410] = {.lex_state = 9, .external_lex_state = 4},
-  [411] = {.lex_state = 22, .external_lex_state = 4},
-  [412] = {.lex_state = 8, .external_lex_state = 4},
-  [413] = {.lex_state = 8, .external_lex_state = 4},
-  [414] = {.lex_state = 8, .external_lex_state = 4},
-  [415] = {.lex_state = 8, .external_lex_state = 4},
-  [416] = {.lex_state = 8, .external_lex_state = 4},
-  [417] = {.lex_state = 19, .external_lex_state = 3},
-  [418] = {.lex_state = 8, .external_lex_state = 4},
-  [419] = {.lex_state = 8, .external_lex_state = 4},
-  [420] = {.lex_state = 8, .external_lex_state = 4},
-  [421] = {.lex_state = 8, .external_lex_state = 4},
-  [422] = {.lex_state = 8, .external_lex_state = 4},
-  [423] = {.lex_state = 8, .external_lex_state = 4},
-  [424] = {.lex_state = 8, .external_lex_state = 4},
-  [425] = {.lex_state = 8, .external_lex_state = 4},
-  [426] = {.lex_state = 8, .external_lex_state = 4},
-  [427] = {.lex_state = 8, .external_lex_state = 4},
-  [428] = {.lex_state = 8, .external_lex_state = 4},
-  [429] = {.lex_state = 8, .external_lex_state = 4},
-  [430] = {.lex_state = 8, .external_lex_state = 4},
-  [431] = {.lex_state = 8, .external_lex_state = 4},
-  [432] = {.lex_state = 20, .external_lex_state = 4},
-  [433] = {.lex_state = 20, .external_lex_state = 4},
-  [434] = {.lex_state = 19, .external_lex_state = 4},
-  [435] = {.lex_state = 20, .external_lex_state = 4},
-  [436] = {.lex_state = 20, .external_lex_state = 4},
-  [437] = {.lex_state = 20, .external_lex_state = 4},
-  [438] = {.lex_state = 20, .external_lex_state = 4},
-  [439] = {.lex_state = 19, .external_lex_state = 4},
-  [440] = {.lex_state = 19, .external_lex_state = 5},
-  [441] = {.lex_state = 19, .external_lex_state = 5},
-  [442] = {.lex_state = 19, .external_lex_state = 5},
-  [443] = {.lex_state = 9, .external_lex_state = 4},
-  [444] = {.lex_state = 19, .external_lex_state = 4},
-  [445] = {.lex_state = 19, .external_lex_state = 4},
-  [446] = {.lex_state = 19, .external_lex_state = 5},
-  [447] = {.lex_state = 19, .external_lex_state = 5},
-  [448] = {.lex_state = 9, .external_lex_state = 4},
-  [449] = {.lex_state = 19, .external_lex_state = 4},
-  [450] = {.lex_state = 19, .external_lex_state = 4},
-  [451] = {.lex_state = 19, .external_lex_state = 5},
-  [452] = {.lex_state = 20, .external_lex_state = 4},
-  [453] = {.lex_state = 20, .external_lex_state = 4},
-  [454] = {.lex_state = 20, .external_lex_state = 4},
-  [455] = {.lex_state = 20, .external_lex_state = 4},
-  [456] = {.lex_state = 19, .external_lex_state = 4},
-  [457] = {.lex_state = 19, .external_lex_state = 3},
-  [458] = {.lex_state = 23},
-  [459] = {.lex_state = 23},
-  [460] = {.lex_state = 23},
-  [461] = {.lex_state = 23},
-  [462] = {.lex_state = 23},
-  [463] = {.lex_state = 23},
-  [464] = {.lex_state = 23},
-  [465] = {.lex_state = 23},
-  [466] = {.lex_state = 23},
-  [467] = {.lex_state = 23},
-  [468] = {.lex_state = 23},
-  [469] = {.lex_state = 23},
-  [470] = {.lex_state = 23},
-  [471] = {.lex_state = 23},
-  [472] = {.lex_state = 23},
-  [473] = {.lex_state = 23},
-  [474] = {.lex_state = 23},
-  [475] = {.lex_state = 23},
-  [476] = {.lex_state = 23},
-  [477] = {.lex_state = 23},
-  [478] = {.lex_state = 23},
-  [479] = {.lex_state = 23},
-  [480] = {.lex_state = 23},
-  [481] = {.lex_state = 23},
-  [482] = {.lex_state = 23},
-  [483] = {.lex_state = 23},
-  [484] = {.lex_state = 23},
-  [485] = {.lex_state = 23},
-  [486] = {.lex_state = 23},
-  [487] = {.lex_state = 23},
-  [488] = {.lex_state = 23},
-  [489] = {.lex_state = 23},
-  [490] = {.lex_state = 23},
-  [491] = {.lex_state = 23},
-  [492] = {.lex_state = 23},
-  [493] = {.lex_state = 23},
-  [494] = {.lex_state = 23},
-  [495] = {.lex_state = 23},
-  [496] = {.lex_state = 23},
-  [497] = {.lex_state = 23},
-  [498] = {.lex_state = 23},
-  [499] = {.lex_state = 23},
-  [500] = {.lex_state = 23},
-  [501] = {.lex_state = 23},
-  [502] = {.lex_state = 23},
-  [503] = {.lex_state = 19, .external_lex_state = 3},
-  [504] = {.lex_state = 19, .external_lex_state = 3},
-  [505] = {.lex_state = 9, .external_lex_state = 4},
-  [506] = {.lex_state = 19, .external_lex_state = 4},
-  [507] = {.lex_state = 19, .external_lex_state = 4},
-  [508] = {.lex_state = 19, .external_lex_state = 4},
-  [509] = {.lex_state = 19, .external_lex_state = 5},
-  [510] = {.lex_state = 19, .external_lex_state = 4},
-  [511] = {.lex_state = 9, .external_lex_state = 4},
-  [512] = {.lex_state = 19, .external_lex_state = 5},
-  [513] = {.lex_state = 19, .external_lex_state = 4},
-  [514] = {.lex_state = 9, .external_lex_state = 4},
-  [515] = {.lex_state = 19, .external_lex_state = 4},
-  [516] = {.lex_state = 24},
-  [517] = {.lex_state = 24},
-  [518] = {.lex_state = 24},
-  [519] = {.lex_state = 24},
-  [520] = {.lex_state = 25, .external_lex_state = 4},
-  [521] = {.lex_state = 25, .external_lex_state = 4},
-  [522] = {.lex_state = 25, .external_lex_state = 4},
-  [523] = {.lex_state = 25, .external_lex_state = 4},
-  [524] = {.lex_state = 25, .external_lex_state = 4},
-  [525] = {.lex_state = 25, .external_lex_state = 4},
-  [526] = {.lex_state = 25, .external_lex_state = 4},
-  [527] = {.lex_state = 25, .external_lex_state = 4},
-  [528] = {.lex_state = 25, .external_lex_state = 4},
-  [529] = {.lex_state = 25, .external_lex_state = 4},
-  [530] = {.lex_state = 25, .external_lex_state = 4},
-  [531] = {.lex_state = 25, .external_lex_state = 4},
-  [532] = {.lex_state = 25, .external_lex_state = 4},
-  [533] = {.lex_state = 25, .external_lex_state = 4},
-  [534] = {.lex_state = 25, .external_lex_state = 4},
-  [535] = {.lex_state = 25, .external_lex_state = 4},
-  [536] = {.lex_state = 25, .external_lex_state = 4},
-  [537] = {.lex_state = 25, .external_lex_state = 4},
-  [538] = {.lex_state = 25, .external_lex_state = 4},
-  [539] = {.lex_state = 25, .external_lex_state = 4},
-  [540] = {.lex_state = 25, .external_lex_state = 4},
-  [541] = {.lex_state = 25, .external_lex_state = 4},
-  [542] = {.lex_state = 25, .external_lex_state = 4},
-  [543] = {.lex_state = 25, .external_lex_state = 4},
-  [544] = {.lex_state = 25, .external_lex_state = 4},
-  [545] = {.lex_state = 25, .external_lex_state = 4},
-  [546] = {.lex_state = 25, .external_lex_state = 4},
-  [547] = {.lex_state = 25, .external_lex_state = 4},
-  [548] = {.lex_state = 25, .external_lex_state = 4},
-  [549] = {.lex_state = 25, .external_lex_state = 4},
-  [550] = {.lex_state = 25, .external_lex_state = 4},
-  [551] = {.lex_state = 25, .external_lex_state = 4},
-  [552] = {.lex_state = 25, .external_lex_state = 4},
-  [553] = {.lex_state = 25, .external_lex_state = 4},
-  [554] = {.lex_state = 25, .external_lex_state = 4},
-  [555] = {.lex_state = 25, .external_lex_state = 4},
-  [556] = {.lex_state = 25, .external_lex_state = 4},
-  [557] = {.lex_state = 25, .external_lex_state = 4},
-  [558] = {.lex_state = 25, .external_lex_state = 4},
-  [559] = {.lex_state = 25, .external_lex_state = 4},
-  [560] = {.lex_state = 25, .external_lex_state = 4},
-  [561] = {.lex_state = 25, .external_lex_state = 4},
-  [562] = {.lex_state = 25, .external_lex_state = 4},
-  [563] = {.lex_state = 25, .external_lex_state = 4},
-  [564] = {.lex_state = 25, .external_lex_state = 4},
-  [565] = {.lex_state = 19, .external_lex_state = 5},
-  [566] = {.lex_state = 19, .external_lex_state = 3},
-  [567] = {.lex_state = 25, .external_lex_state = 6},
-  [568] = {.lex_state = 25, .external_lex_state = 6},
-  [569] = {.lex_state = 25, .external_lex_state = 6},
-  [570] = {.lex_state = 25, .external_lex_state = 6},
-  [571] = {.lex_state = 19, .external_lex_state = 4},
-  [572] = {.lex_state = 25, .external_lex_state = 6},
-  [573] = {.lex_state = 25, .external_lex_state = 6},
-  [574] = {.lex_state = 25, .external_lex_state = 6},
-  [575] = {.lex_state = 25, .external_lex_state = 6},
-  [576] = {.lex_state = 25, .external_lex_state = 6},
-  [577] = {.lex_state = 25, .external_lex_state = 6},
-  [578] = {.lex_state = 25, .external_lex_state = 6},
-  [579] = {.lex_state = 25, .external_lex_state = 6},
-  [580] = {.lex_state = 25, .external_lex_state = 6},
-  [581] = {.lex_state = 25, .external_lex_state = 6},
-  [582] = {.lex_state = 25, .external_lex_state = 6},
-  [583] = {.lex_state = 25, .external_lex_state = 6},
-  [584] = {.lex_state = 25, .external_lex_state = 6},
-  [585] = {.lex_state = 25, .external_lex_state = 6},
-  [586] = {.lex_state = 25, .external_lex_state = 6},
-  [587] = {.lex_state = 19, .external_lex_state = 4},
-  [588] = {.lex_state = 25, .external_lex_state = 6},
-  [589] = {.lex_state = 25, .external_lex_state = 6},
-  [590] = {.lex_state = 25, .external_lex_state = 6},
-  [591] = {.lex_state = 25, .external_lex_state = 6},
-  [592] = {.lex_state = 19, .external_lex_state = 4},
-  [593] = {.lex_state = 25, .external_lex_state = 6},
-  [594] = {.lex_state = 25, .external_lex_state = 6},
-  [595] = {.lex_state = 25, .external_lex_state = 6},
-  [596] = {.lex_state = 25, .external_lex_state = 6},
-  [597] = {.lex_state = 25, .external_lex_state = 6},
-  [598] = {.lex_state = 25, .external_lex_state = 6},
-  [599] = {.lex_state = 25, .external_lex_state = 6},
-  [600] = {.lex_state = 25, .external_lex_state = 6},
-  [601] = {.lex_state = 25, .external_lex_state = 6},
-  [602] = {.lex_state = 25, .external_lex_state = 6},
-  [603] = {.lex_state = 25, .external_lex_state = 6},
-  [604] = {.lex_state = 25, .external_lex_state = 6},
-  [605] = {.lex_state = 25, .external_lex_state = 6},
-  [606] = {.lex_state = 25, .external_lex_state = 6},
-  [607] = {.lex_state = 25, .external_lex_state = 6},
-  [608] = {.lex_state = 25, .external_lex_state = 6},
-  [609] = {.lex_state = 25, .external_lex_state = 6},
-  [610] = {.lex_state = 25, .external_lex_state = 6},
-  [611] = {.lex_state = 25, .external_lex_state = 6},
-  [612] = {.lex_state = 25, .external_lex_state = 6},
-  [613] = {.lex_state = 25, .external_lex_state = 6},
-  [614] = {.lex_state = 25, .external_lex_state = 6},
-  [615] = {.lex_state = 26},
-  [616] = {.lex_state = 26},
-  [617] = {.lex_state = 26},
-  [618] = {.lex_state = 26},
-  [619] = {.lex_state = 26},
-  [620] = {.lex_state = 26},
-  [621] = {.lex_state = 26},
-  [622] = {.lex_state = 26},
-  [623] = {.lex_state = 26},
-  [624] = {.lex_state = 26},
-  [625] = {.lex_state = 26},
-  [626] = {.lex_state = 26},
-  [627] = {.lex_state = 26},
-  [628] = {.lex_state = 26},
-  [629] = {.lex_state = 26},
-  [630] = {.lex_state = 26},
-  [631] = {.lex_state = 26},
-  [632] = {.lex_state = 26},
-  [633] = {.lex_state = 26},
-  [634] = {.lex_state = 26},
-  [635] = {.lex_state = 26},
-  [636] = {.lex_state = 26},
-  [637] = {.lex_state = 26},
-  [638] = {.lex_state = 26},
-  [639] = {.lex_state = 26},
-  [640] = {.lex_state = 26},
-  [641] = {.lex_state = 26},
-  [642] = {.lex_state = 26},
-  [643] = {.lex_state = 26},
-  [644] = {.lex_state = 26},
-  [645] = {.lex_state = 26},
-  [646] = {.lex_state = 26},
-  [647] = {.lex_state = 26},
-  [648] = {.lex_state = 26},
-  [649] = {.lex_state = 26},
-  [650] = {.lex_state = 26},
-  [651] = {.lex_state = 26},
-  [652] = {.lex_state = 26},
-  [653] = {.lex_state = 26},
-  [654] = {.lex_state = 26},
-  [655] = {.lex_state = 26},
-  [656] = {.lex_state = 26},
-  [657] = {.lex_state = 26},
-  [658] = {.lex_state = 26},
-  [659] = {.lex_state = 26},
-  [660] = {.lex_state = 27, .external_lex_state = 4},
-  [661] = {.lex_state = 27, .external_lex_state = 4},
-  [662] = {.lex_state = 27, .external_lex_state = 4},
-  [663] = {.lex_state = 27, .external_lex_state = 4},
-  [664] = {.lex_state = 19, .external_lex_state = 3},
-  [665] = {.lex_state = 19, .external_lex_state = 4},
-  [666] = {.lex_state = 19, .external_lex_state = 4},
-  [667] = {.lex_state = 19, .external_lex_state = 4},
-  [668] = {.lex_state = 19, .external_lex_state = 4},
-  [669] = {.lex_state = 27, .external_lex_state = 6},
-  [670] = {.lex_state = 27, .external_lex_state = 6},
-  [671] = {.lex_state = 27, .external_lex_state = 6},
-  [672] = {.lex_state = 27, .external_lex_state = 6},
-  [673] = {.lex_state = 19, .external_lex_state = 4},
-  [674] = {.lex_state = 19, .external_lex_state = 4},
-  [675] = {.lex_state = 28, .external_lex_state = 4},
-  [676] = {.lex_state = 29},
-  [677] = {.lex_state = 29},
-  [678] = {.lex_state = 29},
-  [679] = {.lex_state = 29},
-  [680] = {.lex_state = 30},
-  [681] = {.lex_state = 19, .external_lex_state = 4},
-  [682] = {.lex_state = 28, .external_lex_state = 6},
-  [683] = {.lex_state = 19, .external_lex_state = 4},
-  [684] = {.lex_state = 19, .external_lex_state = 4},
-  [685] = {.lex_state = 19, .external_lex_state = 4},
-  [686] = {.lex_state = 19, .external_lex_state = 4},
-  [687] = {.lex_state = 19, .external_lex_state = 5},
-  [688] = {.lex_state = 19, .external_lex_state = 5},
-  [689] = {.lex_state = 19, .external_lex_state = 4},
-  [690] = {.lex_state = 19, .external_lex_state = 5},
-  [691] = {.lex_state = 31},
-  [692] = {.lex_state = 32},
-  [693] = {.lex_state = 33},
-  [694] = {.lex_state = 34, .external_lex_state = 7},
-  [695] = {.lex_state = 34, .external_lex_state = 7},
-  [696] = {.lex_state = 34, .external_lex_state = 7},
-  [697] = {.lex_state = 34, .external_lex_state = 7},
-  [698] = {.lex_state = 34, .external_lex_state = 7},
-  [699] = {.lex_state = 34, .external_lex_state = 7},
-  [700] = {.lex_state = 34, .external_lex_state = 7},
-  [701] = {.lex_state = 34, .external_lex_state = 7},
-  [702] = {.lex_state = 34, .external_lex_state = 7},
-  [703] = {.lex_state = 34, .external_lex_state = 7},
-  [704] = {.lex_state = 34, .external_lex_state = 7},
-  [705] = {.lex_state = 34, .external_lex_state = 7},
-  [706] = {.lex_state = 34, .external_lex_state = 7},
-  [707] = {.lex_state = 34, .external_lex_state = 7},
-  [708] = {.lex_state = 34, .external_lex_state = 7},
-  [709] = {.lex_state = 34, .external_lex_state = 7},
-  [710] = {.lex_state = 34, .external_lex_state = 7},
-  [711] = {.lex_state = 34, .external_lex_state = 7},
-  [712] = {.lex_state = 34, .external_lex_state = 7},
-  [713] = {.lex_state = 34, .external_lex_state = 7},
-  [714] = {.lex_state = 34, .external_lex_state = 7},
-  [715] = {.lex_state = 34, .external_lex_state = 7},
-  [716] = {.lex_state = 34, .external_lex_state = 7},
-  [717] = {.lex_state = 34, .external_lex_state = 7},
-  [718] = {.lex_state = 34, .external_lex_state = 7},
-  [719] = {.lex_state = 34, .external_lex_state = 7},
-  [720] = {.lex_state = 34, .external_lex_state = 7},
-  [721] = {.lex_state = 34, .external_lex_state = 7},
-  [722] = {.lex_state = 34, .external_lex_state = 7},
-  [723] = {.lex_state = 34, .external_lex_state = 7},
-  [724] = {.lex_state = 34, .external_lex_state = 7},
-  [725] = {.lex_state = 34, .external_lex_state = 7},
-  [726] = {.lex_state = 34, .external_lex_state = 7},
-  [727] = {.lex_state = 34, .external_lex_state = 7},
-  [728] = {.lex_state = 34, .external_lex_state = 7},
-  [729] = {.lex_state = 34, .external_lex_state = 7},
-  [730] = {.lex_state = 34, .external_lex_state = 7},
-  [731] = {.lex_state = 34, .external_lex_state = 7},
-  [732] = {.lex_state = 34, .external_lex_state = 7},
-  [733] = {.lex_state = 34, .external_lex_state = 7},
-  [734] = {.lex_state = 34, .external_lex_state = 7},
-  [735] = {.lex_state = 34, .external_lex_state = 7},
-  [736] = {.lex_state = 34, .external_lex_state = 7},
-  [737] = {.lex_state = 34, .external_lex_state = 7},
-  [738] = {.lex_state = 34, .external_lex_state = 7},
-  [739] = {.lex_state = 35, .external_lex_state = 4},
-  [740] = {.lex_state = 19},
-  [741] = {.lex_state = 19, .external_lex_state = 3},
-  [742] = {.lex_state = 19, .external_lex_state = 3},
-  [743] = {.lex_state = 35, .external_lex_state = 6},
-  [744] = {.lex_state = 19},
-  [745] = {.lex_state = 19, .external_lex_state = 4},
-  [746] = {.lex_state = 19, .external_lex_state = 4},
-  [747] = {.lex_state = 19, .external_lex_state = 4},
-  [748] = {.lex_state = 19, .external_lex_state = 5},
-  [749] = {.lex_state = 19, .external_lex_state = 4},
-  [750] = {.lex_state = 19, .external_lex_state = 5},
-  [751] = {.lex_state = 19, .external_lex_state = 4},
-  [752] = {.lex_state = 19, .external_lex_state = 4},
-  [753] = {.lex_state = 36},
+  [1] = {.lex_state = 37, .external_lex_state = 2},
+  [2] = {.lex_state = 1},
+  [3] = {.lex_state = 1},
+  [4] = {.lex_state = 1},
+  [5] = {.lex_state = 1},
+  [6] = {.lex_state = 1},
+  [7] = {.lex_state = 1},
+  [8] = {.lex_state = 1},
+  [9] = {.lex_state = 1},
+  [10] = {.lex_state = 1},
+  [11] = {.lex_state = 1},
+  [12] = {.lex_state = 1},
+  [13] = {.lex_state = 1},
+  [14] = {.lex_state = 1},
+  [15] = {.lex_state = 1},
+  [16] = {.lex_state = 1},
+  [17] = {.lex_state = 1},
+  [18] = {.lex_state = 1},
+  [19] = {.lex_state = 1},
+  [20] = {.lex_state = 1},
+  [21] = {.lex_state = 1},
+  [22] = {.lex_state = 1},
+  [23] = {.lex_state = 1},
+  [24] = {.lex_state = 1},
+  [25] = {.lex_state = 1},
+  [26] = {.lex_state = 1},
+  [27] = {.lex_state = 1},
+  [28] = {.lex_state = 1},
+  [29] = {.lex_state = 1},
+  [30] = {.lex_state = 1},
+  [31] = {.lex_state = 1},
+  [32] = {.lex_state = 1},
+  [33] = {.lex_state = 1},
+  [34] = {.lex_state = 1},
+  [35] = {.lex_state = 1},
+  [36] = {.lex_state = 1},
+  [37] = {.lex_state = 1},
+  [38] = {.lex_state = 1},
+  [39] = {.lex_state = 1},
+  [40] = {.lex_state = 1},
+  [41] = {.lex_state = 1},
+  [42] = {.lex_state = 1},
+  [43] = {.lex_state = 1},
+  [44] = {.lex_state = 1},
+  [45] = {.lex_state = 1},
+  [46] = {.lex_state = 1},
+  [47] = {.lex_state = 1},
+  [48] = {.lex_state = 1},
+  [49] = {.lex_state = 1},
+  [50] = {.lex_state = 1},
+  [51] = {.lex_state = 1},
+  [52] = {.lex_state = 1},
+  [53] = {.lex_state = 1},
+  [54] = {.lex_state = 1},
+  [55] = {.lex_state = 1},
+  [56] = {.lex_state = 1},
+  [57] = {.lex_state = 1},
+  [58] = {.lex_state = 1},
+  [59] = {.lex_state = 1},
+  [60] = {.lex_state = 1},
+  [61] = {.lex_state = 1},
+  [62] = {.lex_state = 1},
+  [63] = {.lex_state = 1},
+  [64] = {.lex_state = 1},
+  [65] = {.lex_state = 1},
+  [66] = {.lex_state = 1},
+  [67] = {.lex_state = 1},
+  [68] = {.lex_state = 1},
+  [69] = {.lex_state = 1},
+  [70] = {.lex_state = 1},
+  [71] = {.lex_state = 1},
+  [72] = {.lex_state = 1},
+  [73] = {.lex_state = 1},
+  [74] = {.lex_state = 1},
+  [75] = {.lex_state = 1},
+  [76] = {.lex_state = 1},
+  [77] = {.lex_state = 1},
+  [78] = {.lex_state = 1},
+  [79] = {.lex_state = 1},
+  [80] = {.lex_state = 1},
+  [81] = {.lex_state = 1},
+  [82] = {.lex_state = 1},
+  [83] = {.lex_state = 1},
+  [84] = {.lex_state = 1},
+  [85] = {.lex_state = 1},
+  [86] = {.lex_state = 1},
+  [87] = {.lex_state = 1},
+  [88] = {.lex_state = 1},
+  [89] = {.lex_state = 1},
+  [90] = {.lex_state = 1},
+  [91] = {.lex_state = 1},
+  [92] = {.lex_state = 1},
+  [93] = {.lex_state = 1},
+  [94] = {.lex_state = 1},
+  [95] = {.lex_state = 1},
+  [96] = {.lex_state = 1},
+  [97] = {.lex_state = 1},
+  [98] = {.lex_state = 1},
+  [99] = {.lex_state = 1},
+  [100] = {.lex_state = 1},
+  [101] = {.lex_state = 1},
+  [102] = {.lex_state = 1},
+  [103] = {.lex_state = 1},
+  [104] = {.lex_state = 1},
+  [105] = {.lex_state = 1},
+  [106] = {.lex_state = 1},
+  [107] = {.lex_state = 1},
+  [108] = {.lex_state = 1},
+  [109] = {.lex_state = 1},
+  [110] = {.lex_state = 1},
+  [111] = {.lex_state = 1},
+  [112] = {.lex_state = 1},
+  [113] = {.lex_state = 1},
+  [114] = {.lex_state = 1},
+  [115] = {.lex_state = 1},
+  [116] = {.lex_state = 1},
+  [117] = {.lex_state = 1},
+  [118] = {.lex_state = 1},
+  [119] = {.lex_state = 1},
+  [120] = {.lex_state = 1},
+  [121] = {.lex_state = 1},
+  [122] = {.lex_state = 1},
+  [123] = {.lex_state = 1},
+  [124] = {.lex_state = 1},
+  [125] = {.lex_state = 1},
+  [126] = {.lex_state = 1},
+  [127] = {.lex_state = 1},
+  [128] = {.lex_state = 1},
+  [129] = {.lex_state = 1},
+  [130] = {.lex_state = 1},
+  [131] = {.lex_state = 1},
+  [132] = {.lex_state = 1},
+  [133] = {.lex_state = 1},
+  [134] = {.lex_state = 1},
+  [135] = {.lex_state = 1},
+  [136] = {.lex_state = 1},
+  [137] = {.lex_state = 1},
+  [138] = {.lex_state = 1},
+  [139] = {.lex_state = 1},
+  [140] = {.lex_state = 1},
+  [141] = {.lex_state = 1},
+  [142] = {.lex_state = 1},
+  [143] = {.lex_state = 1},
+  [144] = {.lex_state = 1},
+  [145] = {.lex_state = 1},
+  [146] = {.lex_state = 1},
+  [147] = {.lex_state = 1},
+  [148] = {.lex_state = 1},
+  [149] = {.lex_state = 1},
+  [150] = {.lex_state = 1},
+  [151] = {.lex_state = 1},
+  [152] = {.lex_state = 1},
+  [153] = {.lex_state = 1},
+  [154] = {.lex_state = 1},
+  [155] = {.lex_state = 1},
+  [156] = {.lex_state = 1},
+  [157] = {.lex_state = 1},
+  [158] = {.lex_state = 1},
+  [159] = {.lex_state = 1},
+  [160] = {.lex_state = 1},
+  [161] = {.lex_state = 1},
+  [162] = {.lex_state = 1},
+  [163] = {.lex_state = 1},
+  [164] = {.lex_state = 1},
+  [165] = {.lex_state = 1},
+  [166] = {.lex_state = 1},
+  [167] = {.lex_state = 1},
+  [168] = {.lex_state = 1},
+  [169] = {.lex_state = 1},
+  [170] = {.lex_state = 1},
+  [171] = {.lex_state = 1},
+  [172] = {.lex_state = 1},
+  [173] = {.lex_state = 1},
+  [174] = {.lex_state = 1},
+  [175] = {.lex_state = 1},
+  [176] = {.lex_state = 1},
+  [177] = {.lex_state = 1},
+  [178] = {.lex_state = 1},
+  [179] = {.lex_state = 1},
+  [180] = {.lex_state = 1},
+  [181] = {.lex_state = 1},
+  [182] = {.lex_state = 1},
+  [183] = {.lex_state = 1},
+  [184] = {.lex_state = 1},
+  [185] = {.lex_state = 1},
+  [186] = {.lex_state = 1},
+  [187] = {.lex_state = 1},
+  [188] = {.lex_state = 1},
+  [189] = {.lex_state = 1},
+  [190] = {.lex_state = 1},
+  [191] = {.lex_state = 1},
+  [192] = {.lex_state = 1},
+  [193] = {.lex_state = 1},
+  [194] = {.lex_state = 1},
+  [195] = {.lex_state = 1},
+  [196] = {.lex_state = 1},
+  [197] = {.lex_state = 1},
+  [198] = {.lex_state = 1},
+  [199] = {.lex_state = 1},
+  [200] = {.lex_state = 1},
+  [201] = {.lex_state = 1},
+  [202] = {.lex_state = 1},
+  [203] = {.lex_state = 1},
+  [204] = {.lex_state = 1},
+  [205] = {.lex_state = 1},
+  [206] = {.lex_state = 1},
+  [207] = {.lex_state = 1},
+  [208] = {.lex_state = 1},
+  [209] = {.lex_state = 1},
+  [210] = {.lex_state = 1},
+  [211] = {.lex_state = 1},
+  [212] = {.lex_state = 1},
+  [213] = {.lex_state = 1},
+  [214] = {.lex_state = 1},
+  [215] = {.lex_state = 1},
+  [216] = {.lex_state = 1},
+  [217] = {.lex_state = 1},
+  [218] = {.lex_state = 1},
+  [219] = {.lex_state = 1},
+  [220] = {.lex_state = 1},
+  [221] = {.lex_state = 1},
+  [222] = {.lex_state = 1},
+  [223] = {.lex_state = 1},
+  [224] = {.lex_state = 1},
+  [225] = {.lex_state = 1},
+  [226] = {.lex_state = 1},
+  [227] = {.lex_state = 1},
+  [228] = {.lex_state = 1},
+  [229] = {.lex_state = 1},
+  [230] = {.lex_state = 1},
+  [231] = {.lex_state = 1},
+  [232] = {.lex_state = 1},
+  [233] = {.lex_state = 1},
+  [234] = {.lex_state = 1},
+  [235] = {.lex_state = 1},
+  [236] = {.lex_state = 1},
+  [237] = {.lex_state = 1},
+  [238] = {.lex_state = 1},
+  [239] = {.lex_state = 1},
+  [240] = {.lex_state = 1},
+  [241] = {.lex_state = 1},
+  [242] = {.lex_state = 1},
+  [243] = {.lex_state = 1},
+  [244] = {.lex_state = 37, .external_lex_state = 2},
+  [245] = {.lex_state = 37, .external_lex_state = 3},
+  [246] = {.lex_state = 37, .external_lex_state = 3},
+  [247] = {.lex_state = 37, .external_lex_state = 3},
+  [248] = {.lex_state = 4, .external_lex_state = 4},
+  [249] = {.lex_state = 4, .external_lex_state = 4},
+  [250] = {.lex_state = 4, .external_lex_state = 4},
+  [251] = {.lex_state = 4, .external_lex_state = 4},
+  [252] = {.lex_state = 4, .external_lex_state = 4},
+  [253] = {.lex_state = 4, .external_lex_state = 4},
+  [254] = {.lex_state = 4, .external_lex_state = 4},
+  [255] = {.lex_state = 4, .external_lex_state = 4},
+  [256] = {.lex_state = 4, .external_lex_state = 4},
+  [257] = {.lex_state = 4, .external_lex_state = 4},
+  [258] = {.lex_state = 4, .external_lex_state = 4},
+  [259] = {.lex_state = 4, .external_lex_state = 4},
+  [260] = {.lex_state = 4, .external_lex_state = 4},
+  [261] = {.lex_state = 4, .external_lex_state = 4},
+  [262] = {.lex_state = 4, .external_lex_state = 4},
+  [263] = {.lex_state = 4, .external_lex_state = 4},
+  [264] = {.lex_state = 4, .external_lex_state = 4},
+  [265] = {.lex_state = 4, .external_lex_state = 4},
+  [266] = {.lex_state = 4, .external_lex_state = 4},
+  [267] = {.lex_state = 4, .external_lex_state = 4},
+  [268] = {.lex_state = 4, .external_lex_state = 4},
+  [269] = {.lex_state = 4, .external_lex_state = 4},
+  [270] = {.lex_state = 4, .external_lex_state = 4},
+  [271] = {.lex_state = 4, .external_lex_state = 4},
+  [272] = {.lex_state = 4, .external_lex_state = 4},
+  [273] = {.lex_state = 4, .external_lex_state = 4},
+  [274] = {.lex_state = 4, .external_lex_state = 4},
+  [275] = {.lex_state = 4, .external_lex_state = 4},
+  [276] = {.lex_state = 4, .external_lex_state = 4},
+  [277] = {.lex_state = 4, .external_lex_state = 4},
+  [278] = {.lex_state = 4, .external_lex_state = 4},
+  [279] = {.lex_state = 4, .external_lex_state = 4},
+  [280] = {.lex_state = 4, .external_lex_state = 4},
+  [281] = {.lex_state = 4, .external_lex_state = 4},
+  [282] = {.lex_state = 4, .external_lex_state = 4},
+  [283] = {.lex_state = 4, .external_lex_state = 4},
+  [284] = {.lex_state = 4, .external_lex_state = 4},
+  [285] = {.lex_state = 4, .external_lex_state = 4},
+  [286] = {.lex_state = 4, .external_lex_state = 4},
+  [287] = {.lex_state = 4, .external_lex_state = 4},
+  [288] = {.lex_state = 4, .external_lex_state = 4},
+  [289] = {.lex_state = 4, .external_lex_state = 4},
+  [290] = {.lex_state = 4, .external_lex_state = 4},
+  [291] = {.lex_state = 4, .external_lex_state = 4},
+  [292] = {.lex_state = 4, .external_lex_state = 4},
+  [293] = {.lex_state = 4, .external_lex_state = 4},
+  [294] = {.lex_state = 4, .external_lex_state = 4},
+  [295] = {.lex_state = 4, .external_lex_state = 4},
+  [296] = {.lex_state = 4, .external_lex_state = 4},
+  [297] = {.lex_state = 4, .external_lex_state = 4},
+  [298] = {.lex_state = 4, .external_lex_state = 5},
+  [299] = {.lex_state = 4, .external_lex_state = 5},
+  [300] = {.lex_state = 4, .external_lex_state = 5},
+  [301] = {.lex_state = 4, .external_lex_state = 5},
+  [302] = {.lex_state = 4, .external_lex_state = 5},
+  [303] = {.lex_state = 4, .external_lex_state = 4},
+  [304] = {.lex_state = 4, .external_lex_state = 4},
+  [305] = {.lex_state = 4, .external_lex_state = 5},
+  [306] = {.lex_state = 4, .external_lex_state = 3},
+  [307] = {.lex_state = 4, .external_lex_state = 3},
+  [308] = {.lex_state = 4, .external_lex_state = 3},
+  [309] = {.lex_state = 4, .external_lex_state = 3},
+  [310] = {.lex_state = 4, .external_lex_state = 4},
+  [311] = {.lex_state = 4, .external_lex_state = 4},
+  [312] = {.lex_state = 4, .external_lex_state = 4},
+  [313] = {.lex_state = 4, .external_lex_state = 3},
+  [314] = {.lex_state = 4, .external_lex_state = 4},
+  [315] = {.lex_state = 37, .external_lex_state = 2},
+  [316] = {.lex_state = 37, .external_lex_state = 2},
+  [317] = {.lex_state = 37, .external_lex_state = 2},
+  [318] = {.lex_state = 37, .external_lex_state = 2},
+  [319] = {.lex_state = 37, .external_lex_state = 2},
+  [320] = {.lex_state = 37, .external_lex_state = 2},
+  [321] = {.lex_state = 37, .external_lex_state = 2},
+  [322] = {.lex_state = 37, .external_lex_state = 2},
+  [323] = {.lex_state = 37, .external_lex_state = 2},
+  [324] = {.lex_state = 37, .external_lex_state = 2},
+  [325] = {.lex_state = 37, .external_lex_state = 2},
+  [326] = {.lex_state = 37, .external_lex_state = 2},
+  [327] = {.lex_state = 37, .external_lex_state = 2},
+  [328] = {.lex_state = 37, .external_lex_state = 2},
+  [329] = {.lex_state = 37, .external_lex_state = 2},
+  [330] = {.lex_state = 37, .external_lex_state = 2},
+  [331] = {.lex_state = 37, .external_lex_state = 2},
+  [332] = {.lex_state = 37, .external_lex_state = 2},
+  [333] = {.lex_state = 37, .external_lex_state = 2},
+  [334] = {.lex_state = 37, .external_lex_state = 2},
+  [335] = {.lex_state = 37, .external_lex_state = 2},
+  [336] = {.lex_state = 37, .external_lex_state = 2},
+  [337] = {.lex_state = 37, .external_lex_state = 2},
+  [338] = {.lex_state = 37, .external_lex_state = 2},
+  [339] = {.lex_state = 37, .external_lex_state = 2},
+  [340] = {.lex_state = 37, .external_lex_state = 2},
+  [341] = {.lex_state = 37, .external_lex_state = 2},
+  [342] = {.lex_state = 37, .external_lex_state = 2},
+  [343] = {.lex_state = 37, .external_lex_state = 2},
+  [344] = {.lex_state = 37, .external_lex_state = 2},
+  [345] = {.lex_state = 37, .external_lex_state = 2},
+  [346] = {.lex_state = 37, .external_lex_state = 2},
+  [347] = {.lex_state = 37, .external_lex_state = 2},
+  [348] = {.lex_state = 37, .external_lex_state = 2},
+  [349] = {.lex_state = 37, .external_lex_state = 2},
+  [350] = {.lex_state = 37, .external_lex_state = 2},
+  [351] = {.lex_state = 37, .external_lex_state = 2},
+  [352] = {.lex_state = 37, .external_lex_state = 2},
+  [353] = {.lex_state = 37, .external_lex_state = 2},
+  [354] = {.lex_state = 37, .external_lex_state = 2},
+  [355] = {.lex_state = 37, .external_lex_state = 2},
+  [356] = {.lex_state = 37, .external_lex_state = 2},
+  [357] = {.lex_state = 37, .external_lex_state = 2},
+  [358] = {.lex_state = 37, .external_lex_state = 2},
+  [359] = {.lex_state = 37, .external_lex_state = 2},
+  [360] = {.lex_state = 37, .external_lex_state = 2},
+  [361] = {.lex_state = 37, .external_lex_state = 2},
+  [362] = {.lex_state = 37, .external_lex_state = 2},
+  [363] = {.lex_state = 37, .external_lex_state = 2},
+  [364] = {.lex_state = 37, .external_lex_state = 2},
+  [365] = {.lex_state = 37, .external_lex_state = 2},
+  [366] = {.lex_state = 37, .external_lex_state = 2},
+  [367] = {.lex_state = 37, .external_lex_state = 2},
+  [368] = {.lex_state = 37, .external_lex_state = 2},
+  [369] = {.lex_state = 37, .external_lex_state = 2},
+  [370] = {.lex_state = 37, .external_lex_state = 2},
+  [371] = {.lex_state = 37, .external_lex_state = 2},
+  [372] = {.lex_state = 37, .external_lex_state = 2},
+  [373] = {.lex_state = 37, .external_lex_state = 2},
+  [374] = {.lex_state = 37, .external_lex_state = 2},
+  [375] = {.lex_state = 37, .external_lex_state = 2},
+  [376] = {.lex_state = 4, .external_lex_state = 5},
+  [377] = {.lex_state = 37, .external_lex_state = 5},
+  [378] = {.lex_state = 37, .external_lex_state = 5},
+  [379] = {.lex_state = 4, .external_lex_state = 5},
+  [380] = {.lex_state = 37, .external_lex_state = 5},
+  [381] = {.lex_state = 37, .external_lex_state = 5},
+  [382] = {.lex_state = 4, .external_lex_state = 4},
+  [383] = {.lex_state = 4, .external_lex_state = 4},
+  [384] = {.lex_state = 4, .external_lex_state = 4},
+  [385] = {.lex_state = 37, .external_lex_state = 2},
+  [386] = {.lex_state = 37, .external_lex_state = 2},
+  [387] = {.lex_state = 37, .external_lex_state = 2},
+  [388] = {.lex_state = 4, .external_lex_state = 3},
+  [389] = {.lex_state = 37, .external_lex_state = 3},
+  [390] = {.lex_state = 37, .external_lex_state = 3},
+  [391] = {.lex_state = 37, .external_lex_state = 2},
+  [392] = {.lex_state = 37, .external_lex_state = 2},
+  [393] = {.lex_state = 37, .external_lex_state = 2},
+  [394] = {.lex_state = 37, .external_lex_state = 2},
+  [395] = {.lex_state = 37, .external_lex_state = 2},
+  [396] = {.lex_state = 37, .external_lex_state = 2},
+  [397] = {.lex_state = 37, .external_lex_state = 2},
+  [398] = {.lex_state = 37, .external_lex_state = 2},
+  [399] = {.lex_state = 37, .external_lex_state = 2},
+  [400] = {.lex_state = 37, .external_lex_state = 2},
+  [401] = {.lex_state = 4, .external_lex_state = 4},
+  [402] = {.lex_state = 37, .external_lex_state = 2},
+  [403] = {.lex_state = 4, .external_lex_state = 4},
+  [404] = {.lex_state = 4, .external_lex_state = 4},
+  [405] = {.lex_state = 4, .external_lex_state = 4},
+  [406] = {.lex_state = 4, .external_lex_state = 4},
+  [407] = {.lex_state = 37, .external_lex_state = 5},
+  [408] = {.lex_state = 37, .external_lex_state = 5},
+  [409] = {.lex_state = 4, .external_lex_state = 4},
+  [410] = {.lex_state = 4, .external_lex_state = 4},
+  [411] = {.lex_state = 3, .external_lex_state = 4},
+  [412] = {.lex_state = 4, .external_lex_state = 4},
+  [413] = {.lex_state = 4, .external_lex_state = 4},
+  [414] = {.lex_state = 4, .external_lex_state = 4},
+  [415] = {.lex_state = 4, .external_lex_state = 4},
+  [416] = {.lex_state = 4, .external_lex_state = 4},
+  [417] = {.lex_state = 37, .external_lex_state = 3},
+  [418] = {.lex_state = 4, .external_lex_state = 4},
+  [419] = {.lex_state = 4, .external_lex_state = 4},
+  [420] = {.lex_state = 4, .external_lex_state = 4},
+  [421] = {.lex_state = 4, .external_lex_state = 4},
+  [422] = {.lex_state = 4, .external_lex_state = 4},
+  [423] = {.lex_state = 4, .external_lex_state = 4},
+  [424] = {.lex_state = 4, .external_lex_state = 4},
+  [425] = {.lex_state = 4, .external_lex_state = 4},
+  [426] = {.lex_state = 4, .external_lex_state = 4},
+  [427] = {.lex_state = 4, .external_lex_state = 4},
+  [428] = {.lex_state = 4, .external_lex_state = 4},
+  [429] = {.lex_state = 4, .external_lex_state = 4},
+  [430] = {.lex_state = 4, .external_lex_state = 4},
+  [431] = {.lex_state = 4, .external_lex_state = 4},
+  [432] = {.lex_state = 4, .external_lex_state = 4},
+  [433] = {.lex_state = 4, .external_lex_state = 4},
+  [434] = {.lex_state = 37, .external_lex_state = 4},
+  [435] = {.lex_state = 4, .external_lex_state = 4},
+  [436] = {.lex_state = 4, .external_lex_state = 4},
+  [437] = {.lex_state = 4, .external_lex_state = 4},
+  [438] = {.lex_state = 4, .external_lex_state = 4},
+  [439] = {.lex_state = 37, .external_lex_state = 4},
+  [440] = {.lex_state = 37, .external_lex_state = 5},
+  [441] = {.lex_state = 37, .external_lex_state = 5},
+  [442] = {.lex_state = 37, .external_lex_state = 5},
+  [443] = {.lex_state = 4, .external_lex_state = 4},
+  [444] = {.lex_state = 37, .external_lex_state = 4},
+  [445] = {.lex_state = 37, .external_lex_state = 4},
+  [446] = {.lex_state = 37, .external_lex_state = 5},
+  [447] = {.lex_state = 37, .external_lex_state = 5},
+  [448] = {.lex_state = 4, .external_lex_state = 4},
+  [449] = {.lex_state = 37, .external_lex_state = 4},
+  [450] = {.lex_state = 37, .external_lex_state = 4},
+  [451] = {.lex_state = 37, .external_lex_state = 5},
+  [452] = {.lex_state = 4, .external_lex_state = 4},
+  [453] = {.lex_state = 4, .external_lex_state = 4},
+  [454] = {.lex_state = 4, .external_lex_state = 4},
+  [455] = {.lex_state = 4, .external_lex_state = 4},
+  [456] = {.lex_state = 37, .external_lex_state = 4},
+  [457] = {.lex_state = 37, .external_lex_state = 3},
+  [458] = {.lex_state = 37},
+  [459] = {.lex_state = 37},
+  [460] = {.lex_state = 37},
+  [461] = {.lex_state = 37},
+  [462] = {.lex_state = 37},
+  [463] = {.lex_state = 37},
+  [464] = {.lex_state = 37},
+  [465] = {.lex_state = 37},
+  [466] = {.lex_state = 37},
+  [467] = {.lex_state = 37},
+  [468] = {.lex_state = 37},
+  [469] = {.lex_state = 37},
+  [470] = {.lex_state = 37},
+  [471] = {.lex_state = 37},
+  [472] = {.lex_state = 37},
+  [473] = {.lex_state = 37},
+  [474] = {.lex_state = 37},
+  [475] = {.lex_state = 37},
+  [476] = {.lex_state = 37},
+  [477] = {.lex_state = 37},
+  [478] = {.lex_state = 37},
+  [479] = {.lex_state = 37},
+  [480] = {.lex_state = 37},
+  [481] = {.lex_state = 37},
+  [482] = {.lex_state = 37},
+  [483] = {.lex_state = 37},
+  [484] = {.lex_state = 37},
+  [485] = {.lex_state = 37},
+  [486] = {.lex_state = 37},
+  [487] = {.lex_state = 37},
+  [488] = {.lex_state = 37},
+  [489] = {.lex_state = 37},
+  [490] = {.lex_state = 37},
+  [491] = {.lex_state = 37},
+  [492] = {.lex_state = 37},
+  [493] = {.lex_state = 37},
+  [494] = {.lex_state = 37},
+  [495] = {.lex_state = 37},
+  [496] = {.lex_state = 37},
+  [497] = {.lex_state = 37},
+  [498] = {.lex_state = 37},
+  [499] = {.lex_state = 37},
+  [500] = {.lex_state = 37},
+  [501] = {.lex_state = 37},
+  [502] = {.lex_state = 37},
+  [503] = {.lex_state = 37, .external_lex_state = 3},
+  [504] = {.lex_state = 37, .external_lex_state = 3},
+  [505] = {.lex_state = 4, .external_lex_state = 4},
+  [506] = {.lex_state = 37, .external_lex_state = 4},
+  [507] = {.lex_state = 37, .external_lex_state = 4},
+  [508] = {.lex_state = 37, .external_lex_state = 4},
+  [509] = {.lex_state = 37, .external_lex_state = 5},
+  [510] = {.lex_state = 37, .external_lex_state = 4},
+  [511] = {.lex_state = 4, .external_lex_state = 4},
+  [512] = {.lex_state = 37, .external_lex_state = 5},
+  [513] = {.lex_state = 37, .external_lex_state = 4},
+  [514] = {.lex_state = 4, .external_lex_state = 4},
+  [515] = {.lex_state = 37, .external_lex_state = 4},
+  [516] = {.lex_state = 37},
+  [517] = {.lex_state = 37},
+  [518] = {.lex_state = 37},
+  [519] = {.lex_state = 37},
+  [520] = {.lex_state = 37, .external_lex_state = 4},
+  [521] = {.lex_state = 37, .external_lex_state = 4},
+  [522] = {.lex_state = 37, .external_lex_state = 4},
+  [523] = {.lex_state = 37, .external_lex_state = 4},
+  [524] = {.lex_state = 37, .external_lex_state = 4},
+  [525] = {.lex_state = 37, .external_lex_state = 4},
+  [526] = {.lex_state = 37, .external_lex_state = 4},
+  [527] = {.lex_state = 37, .external_lex_state = 4},
+  [528] = {.lex_state = 37, .external_lex_state = 4},
+  [529] = {.lex_state = 37, .external_lex_state = 4},
+  [530] = {.lex_state = 37, .external_lex_state = 4},
+  [531] = {.lex_state = 37, .external_lex_state = 4},
+  [532] = {.lex_state = 37, .external_lex_state = 4},
+  [533] = {.lex_state = 37, .external_lex_state = 4},
+  [534] = {.lex_state = 37, .external_lex_state = 4},
+  [535] = {.lex_state = 37, .external_lex_state = 4},
+  [536] = {.lex_state = 37, .external_lex_state = 4},
+  [537] = {.lex_state = 37, .external_lex_state = 4},
+  [538] = {.lex_state = 37, .external_lex_state = 4},
+  [539] = {.lex_state = 37, .external_lex_state = 4},
+  [540] = {.lex_state = 37, .external_lex_state = 4},
+  [541] = {.lex_state = 37, .external_lex_state = 4},
+  [542] = {.lex_state = 37, .external_lex_state = 4},
+  [543] = {.lex_state = 37, .external_lex_state = 4},
+  [544] = {.lex_state = 37, .external_lex_state = 4},
+  [545] = {.lex_state = 37, .external_lex_state = 4},
+  [546] = {.lex_state = 37, .external_lex_state = 4},
+  [547] = {.lex_state = 37, .external_lex_state = 4},
+  [548] = {.lex_state = 37, .external_lex_state = 4},
+  [549] = {.lex_state = 37, .external_lex_state = 4},
+  [550] = {.lex_state = 37, .external_lex_state = 4},
+  [551] = {.lex_state = 37, .external_lex_state = 4},
+  [552] = {.lex_state = 37, .external_lex_state = 4},
+  [553] = {.lex_state = 37, .external_lex_state = 4},
+  [554] = {.lex_state = 37, .external_lex_state = 4},
+  [555] = {.lex_state = 37, .external_lex_state = 4},
+  [556] = {.lex_state = 37, .external_lex_state = 4},
+  [557] = {.lex_state = 37, .external_lex_state = 4},
+  [558] = {.lex_state = 37, .external_lex_state = 4},
+  [559] = {.lex_state = 37, .external_lex_state = 4},
+  [560] = {.lex_state = 37, .external_lex_state = 4},
+  [561] = {.lex_state = 37, .external_lex_state = 4},
+  [562] = {.lex_state = 37, .external_lex_state = 4},
+  [563] = {.lex_state = 37, .external_lex_state = 4},
+  [564] = {.lex_state = 37, .external_lex_state = 4},
+  [565] = {.lex_state = 37, .external_lex_state = 5},
+  [566] = {.lex_state = 37, .external_lex_state = 3},
+  [567] = {.lex_state = 37, .external_lex_state = 6},
+  [568] = {.lex_state = 37, .external_lex_state = 6},
+  [569] = {.lex_state = 37, .external_lex_state = 6},
+  [570] = {.lex_state = 37, .external_lex_state = 6},
+  [571] = {.lex_state = 37, .external_lex_state = 4},
+  [572] = {.lex_state = 37, .external_lex_state = 6},
+  [573] = {.lex_state = 37, .external_lex_state = 6},
+  [574] = {.lex_state = 37, .external_lex_state = 6},
+  [575] = {.lex_state = 37, .external_lex_state = 6},
+  [576] = {.lex_state = 37, .external_lex_state = 6},
+  [577] = {.lex_state = 37, .external_lex_state = 6},
+  [578] = {.lex_state = 37, .external_lex_state = 6},
+  [579] = {.lex_state = 37, .external_lex_state = 6},
+  [580] = {.lex_state = 37, .external_lex_state = 6},
+  [581] = {.lex_state = 37, .external_lex_state = 6},
+  [582] = {.lex_state = 37, .external_lex_state = 6},
+  [583] = {.lex_state = 37, .external_lex_state = 6},
+  [584] = {.lex_state = 37, .external_lex_state = 6},
+  [585] = {.lex_state = 37, .external_lex_state = 6},
+  [586] = {.lex_state = 37, .external_lex_state = 6},
+  [587] = {.lex_state = 37, .external_lex_state = 4},
+  [588] = {.lex_state = 37, .external_lex_state = 6},
+  [589] = {.lex_state = 37, .external_lex_state = 6},
+  [590] = {.lex_state = 37, .external_lex_state = 6},
+  [591] = {.lex_state = 37, .external_lex_state = 6},
+  [592] = {.lex_state = 37, .external_lex_state = 4},
+  [593] = {.lex_state = 37, .external_lex_state = 6},
+  [594] = {.lex_state = 37, .external_lex_state = 6},
+  [595] = {.lex_state = 37, .external_lex_state = 6},
+  [596] = {.lex_state = 37, .external_lex_state = 6},
+  [597] = {.lex_state = 37, .external_lex_state = 6},
+  [598] = {.lex_state = 37, .external_lex_state = 6},
+  [599] = {.lex_state = 37, .external_lex_state = 6},
+  [600] = {.lex_state = 37, .external_lex_state = 6},
+  [601] = {.lex_state = 37, .external_lex_state = 6},
+  [602] = {.lex_state = 37, .external_lex_state = 6},
+  [603] = {.lex_state = 37, .external_lex_state = 6},
+  [604] = {.lex_state = 37, .external_lex_state = 6},
+  [605] = {.lex_state = 37, .external_lex_state = 6},
+  [606] = {.lex_state = 37, .external_lex_state = 6},
+  [607] = {.lex_state = 37, .external_lex_state = 6},
+  [608] = {.lex_state = 37, .external_lex_state = 6},
+  [609] = {.lex_state = 37, .external_lex_state = 6},
+  [610] = {.lex_state = 37, .external_lex_state = 6},
+  [611] = {.lex_state = 37, .external_lex_state = 6},
+  [612] = {.lex_state = 37, .external_lex_state = 6},
+  [613] = {.lex_state = 37, .external_lex_state = 6},
+  [614] = {.lex_state = 37, .external_lex_state = 6},
+  [615] = {.lex_state = 6},
+  [616] = {.lex_state = 6},
+  [617] = {.lex_state = 6},
+  [618] = {.lex_state = 6},
+  [619] = {.lex_state = 6},
+  [620] = {.lex_state = 6},
+  [621] = {.lex_state = 6},
+  [622] = {.lex_state = 6},
+  [623] = {.lex_state = 6},
+  [624] = {.lex_state = 6},
+  [625] = {.lex_state = 6},
+  [626] = {.lex_state = 6},
+  [627] = {.lex_state = 6},
+  [628] = {.lex_state = 6},
+  [629] = {.lex_state = 6},
+  [630] = {.lex_state = 6},
+  [631] = {.lex_state = 6},
+  [632] = {.lex_state = 6},
+  [633] = {.lex_state = 6},
+  [634] = {.lex_state = 6},
+  [635] = {.lex_state = 6},
+  [636] = {.lex_state = 6},
+  [637] = {.lex_state = 6},
+  [638] = {.lex_state = 6},
+  [639] = {.lex_state = 6},
+  [640] = {.lex_state = 6},
+  [641] = {.lex_state = 6},
+  [642] = {.lex_state = 6},
+  [643] = {.lex_state = 6},
+  [644] = {.lex_state = 6},
+  [645] = {.lex_state = 6},
+  [646] = {.lex_state = 6},
+  [647] = {.lex_state = 6},
+  [648] = {.lex_state = 6},
+  [649] = {.lex_state = 6},
+  [650] = {.lex_state = 6},
+  [651] = {.lex_state = 6},
+  [652] = {.lex_state = 6},
+  [653] = {.lex_state = 6},
+  [654] = {.lex_state = 6},
+  [655] = {.lex_state = 6},
+  [656] = {.lex_state = 6},
+  [657] = {.lex_state = 6},
+  [658] = {.lex_state = 6},
+  [659] = {.lex_state = 6},
+  [660] = {.lex_state = 37, .external_lex_state = 4},
+  [661] = {.lex_state = 37, .external_lex_state = 4},
+  [662] = {.lex_state = 37, .external_lex_state = 4},
+  [663] = {.lex_state = 37, .external_lex_state = 4},
+  [664] = {.lex_state = 37, .external_lex_state = 3},
+  [665] = {.lex_state = 37, .external_lex_state = 4},
+  [666] = {.lex_state = 37, .external_lex_state = 4},
+  [667] = {.lex_state = 37, .external_lex_state = 4},
+  [668] = {.lex_state = 37, .external_lex_state = 4},
+  [669] = {.lex_state = 37, .external_lex_state = 6},
+  [670] = {.lex_state = 37, .external_lex_state = 6},
+  [671] = {.lex_state = 37, .external_lex_state = 6},
+  [672] = {.lex_state = 37, .external_lex_state = 6},
+  [673] = {.lex_state = 37, .external_lex_state = 4},
+  [674] = {.lex_state = 37, .external_lex_state = 4},
+  [675] = {.lex_state = 37, .external_lex_state = 4},
+  [676] = {.lex_state = 6},
+  [677] = {.lex_state = 6},
+  [678] = {.lex_state = 6},
+  [679] = {.lex_state = 6},
+  [680] = {.lex_state = 37},
+  [681] = {.lex_state = 37, .external_lex_state = 4},
+  [682] = {.lex_state = 37, .external_lex_state = 6},
+  [683] = {.lex_state = 37, .external_lex_state = 4},
+  [684] = {.lex_state = 37, .external_lex_state = 4},
+  [685] = {.lex_state = 37, .external_lex_state = 4},
+  [686] = {.lex_state = 37, .external_lex_state = 4},
+  [687] = {.lex_state = 37, .external_lex_state = 5},
+  [688] = {.lex_state = 37, .external_lex_state = 5},
+  [689] = {.lex_state = 37, .external_lex_state = 4},
+  [690] = {.lex_state = 37, .external_lex_state = 5},
+  [691] = {.lex_state = 37},
+  [692] = {.lex_state = 6},
+  [693] = {.lex_state = 6},
+  [694] = {.lex_state = 37, .external_lex_state = 7},
+  [695] = {.lex_state = 37, .external_lex_state = 7},
+  [696] = {.lex_state = 37, .external_lex_state = 7},
+  [697] = {.lex_state = 37, .external_lex_state = 7},
+  [698] = {.lex_state = 37, .external_lex_state = 7},
+  [699] = {.lex_state = 37, .external_lex_state = 7},
+  [700] = {.lex_state = 37, .external_lex_state = 7},
+  [701] = {.lex_state = 37, .external_lex_state = 7},
+  [702] = {.lex_state = 37, .external_lex_state = 7},
+  [703] = {.lex_state = 37, .external_lex_state = 7},
+  [704] = {.lex_state = 37, .external_lex_state = 7},
+  [705] = {.lex_state = 37, .external_lex_state = 7},
+  [706] = {.lex_state = 37, .external_lex_state = 7},
+  [707] = {.lex_state = 37, .external_lex_state = 7},
+  [708] = {.lex_state = 37, .external_lex_state = 7},
+  [709] = {.lex_state = 37, .external_lex_state = 7},
+  [710] = {.lex_state = 37, .external_lex_state = 7},
+  [711] = {.lex_state = 37, .external_lex_state = 7},
+  [712] = {.lex_state = 37, .external_lex_state = 7},
+  [713] = {.lex_state = 37, .external_lex_state = 7},
+  [714] = {.lex_state = 37, .external_lex_state = 7},
+  [715] = {.lex_state = 37, .external_lex_state = 7},
+  [716] = {.lex_state = 37, .external_lex_state = 7},
+  [717] = {.lex_state = 37, .external_lex_state = 7},
+  [718] = {.lex_state = 37, .external_lex_state = 7},
+  [719] = {.lex_state = 37, .external_lex_state = 7},
+  [720] = {.lex_state = 37, .external_lex_state = 7},
+  [721] = {.lex_state = 37, .external_lex_state = 7},
+  [722] = {.lex_state = 37, .external_lex_state = 7},
+  [723] = {.lex_state = 37, .external_lex_state = 7},
+  [724] = {.lex_state = 37, .external_lex_state = 7},
+  [725] = {.lex_state = 37, .external_lex_state = 7},
+  [726] = {.lex_state = 37, .external_lex_state = 7},
+  [727] = {.lex_state = 37, .external_lex_state = 7},
+  [728] = {.lex_state = 37, .external_lex_state = 7},
+  [729] = {.lex_state = 37, .external_lex_state = 7},
+  [730] = {.lex_state = 37, .external_lex_state = 7},
+  [731] = {.lex_state = 37, .external_lex_state = 7},
+  [732] = {.lex_state = 37, .external_lex_state = 7},
+  [733] = {.lex_state = 37, .external_lex_state = 7},
+  [734] = {.lex_state = 37, .external_lex_state = 7},
+  [735] = {.lex_state = 37, .external_lex_state = 7},
+  [736] = {.lex_state = 37, .external_lex_state = 7},
+  [737] = {.lex_state = 37, .external_lex_state = 7},
+  [738] = {.lex_state = 37, .external_lex_state = 7},
+  [739] = {.lex_state = 37, .external_lex_state = 4},
+  [740] = {.lex_state = 37},
+  [741] = {.lex_state = 37, .external_lex_state = 3},
+  [742] = {.lex_state = 37, .external_lex_state = 3},
+  [743] = {.lex_state = 37, .external_lex_state = 6},
+  [744] = {.lex_state = 37},
+  [745] = {.lex_state = 37, .external_lex_state = 4},
+  [746] = {.lex_state = 37, .external_lex_state = 4},
+  [747] = {.lex_state = 37, .external_lex_state = 4},
+  [748] = {.lex_state = 37, .external_lex_state = 5},
+  [749] = {.lex_state = 37, .external_lex_state = 4},
+  [750] = {.lex_state = 37, .external_lex_state = 5},
+  [751] = {.lex_state = 37, .external_lex_state = 4},
+  [752] = {.lex_state = 37, .external_lex_state = 4},
+  [753] = {.lex_state = 0},
   [754] = {.lex_state = 37, .external_lex_state = 7},
   [755] = {.lex_state = 37, .external_lex_state = 7},
   [756] = {.lex_state = 37, .external_lex_state = 7},
   [757] = {.lex_state = 37, .external_lex_state = 7},
-  [758] = {.lex_state = 38, .external_lex_state = 4},
-  [759] = {.lex_state = 38, .external_lex_state = 4},
-  [760] = {.lex_state = 38, .external_lex_state = 4},
-  [761] = {.lex_state = 39},
-  [762] = {.lex_state = 39},
-  [763] = {.lex_state = 19, .external_lex_state = 4},
-  [764] = {.lex_state = 19, .external_lex_state = 5},
-  [765] = {.lex_state = 40},
-  [766] = {.lex_state = 38, .external_lex_state = 6},
-  [767] = {.lex_state = 41, .external_lex_state = 6},
-  [768] = {.lex_state = 19, .external_lex_state = 4},
-  [769] = {.lex_state = 19, .external_lex_state = 5},
-  [770] = {.lex_state = 40},
-  [771] = {.lex_state = 41, .external_lex_state = 6},
-  [772] = {.lex_state = 40},
-  [773] = {.lex_state = 38, .external_lex_state = 6},
-  [774] = {.lex_state = 38, .external_lex_state = 6},
-  [775] = {.lex_state = 41, .external_lex_state = 6},
-  [776] = {.lex_state = 19, .external_lex_state = 3},
-  [777] = {.lex_state = 19},
-  [778] = {.lex_state = 42, .external_lex_state = 6},
-  [779] = {.lex_state = 19, .external_lex_state = 4},
-  [780] = {.lex_state = 19, .external_lex_state = 6},
-  [781] = {.lex_state = 43},
-  [782] = {.lex_state = 43},
-  [783] = {.lex_state = 19, .external_lex_state = 4},
-  [784] = {.lex_state = 44, .external_lex_state = 7},
-  [785] = {.lex_state = 45, .external_lex_state = 4},
-  [786] = {.lex_state = 40},
-  [787] = {.lex_state = 40},
-  [788] = {.lex_state = 40},
-  [789] = {.lex_state = 40},
-  [790] = {.lex_state = 40},
-  [791] = {.lex_state = 40},
-  [792] = {.lex_state = 40},
-  [793] = {.lex_state = 40},
-  [794] = {.lex_state = 40},
-  [795] = {.lex_state = 40},
-  [796] = {.lex_state = 40},
-  [797] = {.lex_state = 40},
-  [798] = {.lex_state = 46},
-  [799] = {.lex_state = 19, .external_lex_state = 6},
-  [800] = {.lex_state = 19, .external_lex_state = 8},
-  [801] = {.lex_state = 47},
-  [802] = {.lex_state = 19, .external_lex_state = 6},
-  [803] = {.lex_state = 19, .external_lex_state = 8},
-  [804] = {.lex_state = 19, .external_lex_state = 6},
-  [805] = {.lex_state = 19, .external_lex_state = 8},
-  [806] = {.lex_state = 19, .external_lex_state = 6},
-  [807] = {.lex_state = 19, .external_lex_state = 8},
-  [808] = {.lex_state = 19, .external_lex_state = 6},
-  [809] = {.lex_state = 19, .external_lex_state = 8},
-  [810] = {.lex_state = 19, .external_lex_state = 6},
-  [811] = {.lex_state = 19, .external_lex_state = 8},
-  [812] = {.lex_state = 47},
-  [813] = {.lex_state = 19, .external_lex_state = 3},
-  [814] = {.lex_state = 47},
-  [815] = {.lex_state = 45, .external_lex_state = 6},
-  [816] = {.lex_state = 47},
-  [817] = {.lex_state = 48},
-  [818] = {.lex_state = 47},
-  [819] = {.lex_state = 47},
-  [820] = {.lex_state = 48},
-  [821] = {.lex_state = 48},
-  [822] = {.lex_state = 47},
-  [823] = {.lex_state = 41, .external_lex_state = 6},
-  [824] = {.lex_state = 48},
-  [825] = {.lex_state = 48},
-  [826] = {.lex_state = 49},
-  [827] = {.lex_state = 19, .external_lex_state = 4},
-  [828] = {.lex_state = 49},
-  [829] = {.lex_state = 50},
-  [830] = {.lex_state = 49},
-  [831] = {.lex_state = 41, .external_lex_state = 6},
-  [832] = {.lex_state = 47},
-  [833] = {.lex_state = 19, .external_lex_state = 6},
-  [834] = {.lex_state = 19, .external_lex_state = 8},
-  [835] = {.lex_state = 50},
-  [836] = {.lex_state = 50},
-  [837] = {.lex_state = 50},
-  [838] = {.lex_state = 49},
-  [839] = {.lex_state = 19, .external_lex_state = 6},
-  [840] = {.lex_state = 19, .external_lex_state = 8},
-  [841] = {.lex_state = 50},
-  [842] = {.lex_state = 50},
-  [843] = {.lex_state = 50},
-  [844] = {.lex_state = 50},
-  [845] = {.lex_state = 50},
-  [846] = {.lex_state = 41, .external_lex_state = 6},
-  [847] = {.lex_state = 50},
-  [848] = {.lex_state = 50},
-  [849] = {.lex_state = 51},
-  [850] = {.lex_state = 47},
-  [851] = {.lex_state = 41, .external_lex_state = 6},
-  [852] = {.lex_state = 47},
-  [853] = {.lex_state = 41, .external_lex_state = 6},
-  [854] = {.lex_state = 52, .external_lex_state = 7},
-  [855] = {.lex_state = 48},
-  [856] = {.lex_state = 48},
-  [857] = {.lex_state = 48},
-  [858] = {.lex_state = 48},
-  [859] = {.lex_state = 49},
-  [860] = {.lex_state = 49},
-  [861] = {.lex_state = 50},
-  [862] = {.lex_state = 49},
-  [863] = {.lex_state = 50},
-  [864] = {.lex_state = 50},
-  [865] = {.lex_state = 50},
-  [866] = {.lex_state = 49},
-  [867] = {.lex_state = 50},
-  [868] = {.lex_state = 50},
-  [869] = {.lex_state = 50},
-  [870] = {.lex_state = 50},
-  [871] = {.lex_state = 50},
-  [872] = {.lex_state = 50},
-  [873] = {.lex_state = 48},
-  [874] = {.lex_state = 48},
-  [875] = {.lex_state = 48},
-  [876] = {.lex_state = 48},
-  [877] = {.lex_state = 49},
-  [878] = {.lex_state = 49},
-  [879] = {.lex_state = 50},
-  [880] = {.lex_state = 49},
-  [881] = {.lex_state = 50},
-  [882] = {.lex_state = 50},
-  [883] = {.lex_state = 50},
-  [884] = {.lex_state = 49},
-  [885] = {.lex_state = 50},
-  [886] = {.lex_state = 50},
-  [887] = {.lex_state = 50},
-  [888] = {.lex_state = 50},
-  [889] = {.lex_state = 50},
-  [890] = {.lex_state = 50},
-  [891] = {.lex_state = 48},
-  [892] = {.lex_state = 48},
-  [893] = {.lex_state = 48},
-  [894] = {.lex_state = 48},
-  [895] = {.lex_state = 49},
-  [896] = {.lex_state = 49},
-  [897] = {.lex_state = 50},
-  [898] = {.lex_state = 49},
-  [899] = {.lex_state = 50},
-  [900] = {.lex_state = 50},
-  [901] = {.lex_state = 50},
-  [902] = {.lex_state = 49},
-  [903] = {.lex_state = 50},
-  [904] = {.lex_state = 50},
-  [905] = {.lex_state = 50},
-  [906] = {.lex_state = 50},
-  [907] = {.lex_state = 50},
-  [908] = {.lex_state = 50},
-  [909] = {.lex_state = 48},
-  [910] = {.lex_state = 48},
-  [911] = {.lex_state = 48},
-  [912] = {.lex_state = 48},
-  [913] = {.lex_state = 49},
-  [914] = {.lex_state = 49},
-  [915] = {.lex_state = 50},
-  [916] = {.lex_state = 49},
-  [917] = {.lex_state = 50},
-  [918] = {.lex_state = 50},
-  [919] = {.lex_state = 50},
-  [920] = {.lex_state = 49},
-  [921] = {.lex_state = 50},
-  [922] = {.lex_state = 50},
-  [923] = {.lex_state = 50},
-  [924] = {.lex_state = 50},
-  [925] = {.lex_state = 50},
-  [926] = {.lex_state = 50},
-  [927] = {.lex_state = 48},
-  [928] = {.lex_state = 48},
-  [929] = {.lex_state = 48},
-  [930] = {.lex_state = 48},
-  [931] = {.lex_state = 49},
-  [932] = {.lex_state = 49},
-  [933] = {.lex_state = 50},
-  [934] = {.lex_state = 49},
-  [935] = {.lex_state = 50},
-  [936] = {.lex_state = 50},
-  [937] = {.lex_state = 50},
-  [938] = {.lex_state = 49},
-  [939] = {.lex_state = 50},
-  [940] = {.lex_state = 50},
-  [941] = {.lex_state = 50},
-  [942] = {.lex_state = 50},
-  [943] = {.lex_state = 50},
-  [944] = {.lex_state = 50},
-  [945] = {.lex_state = 48},
-  [946] = {.lex_state = 48},
-  [947] = {.lex_state = 48},
-  [948] = {.lex_state = 48},
-  [949] = {.lex_state = 49},
-  [950] = {.lex_state = 49},
-  [951] = {.lex_state = 50},
-  [952] = {.lex_state = 49},
-  [953] = {.lex_state = 50},
-  [954] = {.lex_state = 50},
-  [955] = {.lex_state = 50},
-  [956] = {.lex_state = 49},
-  [957] = {.lex_state = 50},
-  [958] = {.lex_state = 50},
-  [959] = {.lex_state = 50},
-  [960] = {.lex_state = 50},
-  [961] = {.lex_state = 50},
-  [962] = {.lex_state = 50},
-  [963] = {.lex_state = 47},
-  [964] = {.lex_state = 47},
-  [965] = {.lex_state = 47},
-  [966] = {.lex_state = 47},
-  [967] = {.lex_state = 47},
-  [968] = {.lex_state = 47},
-  [969] = {.lex_state = 47},
-  [970] = {.lex_state = 47},
-  [971] = {.lex_state = 47},
-  [972] = {.lex_state = 47},
-  [973] = {.lex_state = 47},
-  [974] = {.lex_state = 47},
-  [975] = {.lex_state = 19},
-  [976] = {.lex_state = 19},
-  [977] = {.lex_state = 19},
-  [978] = {.lex_state = 19, .external_lex_state = 6},
-  [979] = {.lex_state = 41},
-  [980] = {.lex_state = 19, .external_lex_state = 6},
-  [981] = {.lex_state = 48},
-  [982] = {.lex_state = 40},
-  [983] = {.lex_state = 53, .external_lex_state = 7},
-  [984] = {.lex_state = 19},
-  [985] = {.lex_state = 48},
-  [986] = {.lex_state = 41},
-  [987] = {.lex_state = 19, .external_lex_state = 6},
-  [988] = {.lex_state = 41},
-  [989] = {.lex_state = 19, .external_lex_state = 6},
-  [990] = {.lex_state = 50},
-  [991] = {.lex_state = 50},
-  [992] = {.lex_state = 50},
-  [993] = {.lex_state = 19, .external_lex_state = 6},
-  [994] = {.lex_state = 19, .external_lex_state = 6},
-  [995] = {.lex_state = 54, .external_lex_state = 7},
-  [996] = {.lex_state = 54, .external_lex_state = 7},
-  [997] = {.lex_state = 54, .external_lex_state = 7},
-  [998] = {.lex_state = 41},
-  [999] = {.lex_state = 41},
-  [1000] = {.lex_state = 41},
-  [1001] = {.lex_state = 41},
-  [1002] = {.lex_state = 41},
-  [1003] = {.lex_state = 41},
-  [1004] = {.lex_state = 19},
-  [1005] = {.lex_state = 55},
-  [1006] = {.lex_state = 19},
-  [1007] = {.lex_state = 19},
-  [1008] = {.lex_state = 19},
-  [1009] = {.lex_state = 41},
-  [1010] = {.lex_state = 56},
-  [1011] = {.lex_state = 57},
-  [1012] = {.lex_state = 58},
-  [1013] = {.lex_state = 58},
-  [1014] = {.lex_state = 58},
-  [1015] = {.lex_state = 58},
-  [1016] = {.lex_state = 58},
-  [1017] = {.lex_state = 58},
-  [1018] = {.lex_state = 19},
-  [1019] = {.lex_state = 19},
-  [1020] = {.lex_state = 55},
-  [1021] = {.lex_state = 59, .external_lex_state = 7},
-  [1022] = {.lex_state = 59, .external_lex_state = 7},
-  [1023] = {.lex_state = 60},
-  [1024] = {.lex_state = 61},
-  [1025] = {.lex_state = 60},
-  [1026] = {.lex_state = 62},
-  [1027] = {.lex_state = 19},
-  [1028] = {.lex_state = 19},
-  [1029] = {.lex_state = 59, .external_lex_state = 7},
-  [1030] = {.lex_state = 19},
-  [1031] = {.lex_state = 59, .external_lex_state = 7},
-  [1032] = {.lex_state = 63},
-  [1033] = {.lex_state = 63},
-  [1034] = {.lex_state = 60},
-  [1035] = {.lex_state = 60},
-  [1036] = {.lex_state = 63},
-  [1037] = {.lex_state = 63},
-  [1038] = {.lex_state = 64, .external_lex_state = 7},
-  [1039] = {.lex_state = 60},
-  [1040] = {.lex_state = 60},
-  [1041] = {.lex_state = 63},
-  [1042] = {.lex_state = 63},
-  [1043] = {.lex_state = 60},
-  [1044] = {.lex_state = 60},
-  [1045] = {.lex_state = 63},
-  [1046] = {.lex_state = 63},
-  [1047] = {.lex_state = 60},
-  [1048] = {.lex_state = 60},
-  [1049] = {.lex_state = 63},
-  [1050] = {.lex_state = 63},
-  [1051] = {.lex_state = 60},
-  [1052] = {.lex_state = 60},
-  [1053] = {.lex_state = 63},
-  [1054] = {.lex_state = 63},
-  [1055] = {.lex_state = 60},
-  [1056] = {.lex_state = 60},
-  [1057] = {.lex_state = 63},
-  [1058] = {.lex_state = 63},
-  [1059] = {.lex_state = 60},
-  [1060] = {.lex_state = 60},
-  [1061] = {.lex_state = 63},
-  [1062] = {.lex_state = 63},
-  [1063] = {.lex_state = 60},
-  [1064] = {.lex_state = 60},
-  [1065] = {.lex_state = 63},
-  [1066] = {.lex_state = 63},
-  [1067] = {.lex_state = 60},
-  [1068] = {.lex_state = 60},
-  [1069] = {.lex_state = 63},
-  [1070] = {.lex_state = 63},
-  [1071] = {.lex_state = 60},
-  [1072] = {.lex_state = 60},
-  [1073] = {.lex_state = 63},
-  [1074] = {.lex_state = 63},
-  [1075] = {.lex_state = 60},
-  [1076] = {.lex_state = 60},
-  [1077] = {.lex_state = 63},
-  [1078] = {.lex_state = 63},
-  [1079] = {.lex_state = 60},
-  [1080] = {.lex_state = 60},
-  [1081] = {.lex_state = 63},
-  [1082] = {.lex_state = 63},
-  [1083] = {.lex_state = 60},
-  [1084] = {.lex_state = 60},
-  [1085] = {.lex_state = 63},
-  [1086] = {.lex_state = 63},
-  [1087] = {.lex_state = 61},
-  [1088] = {.lex_state = 19},
-  [1089] = {.lex_state = 61},
-  [1090] = {.lex_state = 19},
-  [1091] = {.lex_state = 61},
-  [1092] = {.lex_state = 19},
-  [1093] = {.lex_state = 61},
-  [1094] = {.lex_state = 19},
-  [1095] = {.lex_state = 61},
-  [1096] = {.lex_state = 19},
-  [1097] = {.lex_state = 61},
-  [1098] = {.lex_state = 19},
-  [1099] = {.lex_state = 58},
-  [1100] = {.lex_state = 58},
-  [1101] = {.lex_state = 58},
-  [1102] = {.lex_state = 58},
-  [1103] = {.lex_state = 58},
-  [1104] = {.lex_state = 58},
-  [1105] = {.lex_state = 58},
-  [1106] = {.lex_state = 58},
-  [1107] = {.lex_state = 58},
-  [1108] = {.lex_state = 58},
-  [1109] = {.lex_state = 58},
-  [1110] = {.lex_state = 58},
-  [1111] = {.lex_state = 58},
-  [1112] = {.lex_state = 58},
-  [1113] = {.lex_state = 58},
-  [1114] = {.lex_state = 58},
-  [1115] = {.lex_state = 58},
-  [1116] = {.lex_state = 58},
-  [1117] = {.lex_state = 58},
-  [1118] = {.lex_state = 58},
-  [1119] = {.lex_state = 58},
-  [1120] = {.lex_state = 58},
-  [1121] = {.lex_state = 58},
-  [1122] = {.lex_state = 58},
-  [1123] = {.lex_state = 58},
-  [1124] = {.lex_state = 58},
-  [1125] = {.lex_state = 58},
-  [1126] = {.lex_state = 58},
-  [1127] = {.lex_state = 58},
-  [1128] = {.lex_state = 58},
-  [1129] = {.lex_state = 58},
-  [1130] = {.lex_state = 58},
-  [1131] = {.lex_state = 58},
-  [1132] = {.lex_state = 58},
-  [1133] = {.lex_state = 58},
-  [1134] = {.lex_state = 58},
-  [1135] = {.lex_state = 53},
-  [1136] = {.lex_state = 53},
-  [1137] = {.lex_state = 53},
-  [1138] = {.lex_state = 53},
-  [1139] = {.lex_state = 53},
-  [1140] = {.lex_state = 53},
-  [1141] = {.lex_state = 53},
-  [1142] = {.lex_state = 53},
-  [1143] = {.lex_state = 53},
-  [1144] = {.lex_state = 53},
-  [1145] = {.lex_state = 53},
-  [1146] = {.lex_state = 53},
-  [1147] = {.lex_state = 53},
-  [1148] = {.lex_state = 65},
-  [1149] = {.lex_state = 19},
-  [1150] = {.lex_state = 19},
-  [1151] = {.lex_state = 66},
-  [1152] = {.lex_state = 66},
-  [1153] = {.lex_state = 66},
-  [1154] = {.lex_state = 66},
-  [1155] = {.lex_state = 66},
-  [1156] = {.lex_state = 66},
-  [1157] = {.lex_state = 66},
-  [1158] = {.lex_state = 66},
-  [1159] = {.lex_state = 66},
-  [1160] = {.lex_state = 66},
-  [1161] = {.lex_state = 53},
-  [1162] = {.lex_state = 59, .external_lex_state = 7},
-  [1163] = {.lex_state = 53},
-  [1164] = {.lex_state = 59, .external_lex_state = 7},
-  [1165] = {.lex_state = 59, .external_lex_state = 7},
-  [1166] = {.lex_state = 59, .external_lex_state = 7},
-  [1167] = {.lex_state = 59, .external_lex_state = 7},
-  [1168] = {.lex_state = 59, .external_lex_state = 7},
-  [1169] = {.lex_state = 59, .external_lex_state = 7},
-  [1170] = {.lex_state = 59, .external_lex_state = 7},
-  [1171] = {.lex_state = 59, .external_lex_state = 7},
-  [1172] = {.lex_state = 19},
-  [1173] = {.lex_state = 66},
-  [1174] = {.lex_state = 59, .external_lex_state = 9},
-  [1175] = {.lex_state = 19},
-  [1176] = {.lex_state = 59, .external_lex_state = 9},
-  [1177] = {.lex_state = 59, .external_lex_state = 9},
-  [1178] = {.lex_state = 59, .external_lex_state = 9},
-  [1179] = {.lex_state = 59, .external_lex_state = 9},
-  [1180] = {.lex_state = 59, .external_lex_state = 9},
-  [1181] = {.lex_state = 59, .external_lex_state = 9},
-  [1182] = {.lex_state = 59, .external_lex_state = 9},
-  [1183] = {.lex_state = 59, .external_lex_state = 9},
-  [1184] = {.lex_state = 53},
-  [1185] = {.lex_state = 53},
-  [1186] = {.lex_state = 19},
-  [1187] = {.lex_state = 53},
-  [1188] = {.lex_state = 53},
-  [1189] = {.lex_state = 53},
-  [1190] = {.lex_state = 53},
-  [1191] = {.lex_state = 53},
-  [1192] = {.lex_state = 59, .external_lex_state = 7},
-  [1193] = {.lex_state = 53},
-  [1194] = {.lex_state = 53},
-  [1195] = {.lex_state = 53},
-  [1196] = {.lex_state = 53},
-  [1197] = {.lex_state = 53},
-  [1198] = {.lex_state = 53},
-  [1199] = {.lex_state = 53},
-  [1200] = {.lex_state = 53},
-  [1201] = {.lex_state = 59, .external_lex_state = 7},
-  [1202] = {.lex_state = 53},
-  [1203] = {.lex_state = 53},
-  [1204] = {.lex_state = 53},
-  [1205] = {.lex_state = 53},
-  [1206] = {.lex_state = 19},
-  [1207] = {.lex_state = 53},
-  [1208] = {.lex_state = 53},
-  [1209] = {.lex_state = 67},
-  [1210] = {.lex_state = 59, .external_lex_state = 9},
-  [1211] = {.lex_state = 19},
-  [1212] = {.lex_state = 68},
-  [1213] = {.lex_state = 19},
-  [1214] = {.lex_state = 59, .external_lex_state = 9},
-  [1215] = {.lex_state = 66},
-  [1216] = {.lex_state = 19},
-  [1217] = {.lex_state = 66},
-  [1218] = {.lex_state = 67},
-  [1219] = {.lex_state = 19},
-  [1220] = {.lex_state = 59, .external_lex_state = 9},
-  [1221] = {.lex_state = 19},
-  [1222] = {.lex_state = 19},
-  [1223] = {.lex_state = 19},
-  [1224] = {.lex_state = 53},
-  [1225] = {.lex_state = 19},
-  [1226] = {.lex_state = 69},
-  [1227] = {.lex_state = 53},
-  [1228] = {.lex_state = 53},
-  [1229] = {.lex_state = 53},
-  [1230] = {.lex_state = 53},
-  [1231] = {.lex_state = 53},
-  [1232] = {.lex_state = 53},
-  [1233] = {.lex_state = 53},
-  [1234] = {.lex_state = 53},
-  [1235] = {.lex_state = 53},
-  [1236] = {.lex_state = 53},
-  [1237] = {.lex_state = 53},
-  [1238] = {.lex_state = 19},
-  [1239] = {.lex_state = 53},
-  [1240] = {.lex_state = 53},
-  [1241] = {.lex_state = 53},
-  [1242] = {.lex_state = 53},
-  [1243] = {.lex_state = 53},
-  [1244] = {.lex_state = 53},
-  [1245] = {.lex_state = 66},
-  [1246] = {.lex_state = 53},
-  [1247] = {.lex_state = 53},
-  [1248] = {.lex_state = 19},
-  [1249] = {.lex_state = 19},
-  [1250] = {.lex_state = 70},
-  [1251] = {.lex_state = 53},
-  [1252] = {.lex_state = 66},
-  [1253] = {.lex_state = 19},
-  [1254] = {.lex_state = 53},
-  [1255] = {.lex_state = 53},
-  [1256] = {.lex_state = 53},
-  [1257] = {.lex_state = 66},
-  [1258] = {.lex_state = 19},
-  [1259] = {.lex_state = 19},
-  [1260] = {.lex_state = 59, .external_lex_state = 9},
-  [1261] = {.lex_state = 59, .external_lex_state = 9},
-  [1262] = {.lex_state = 19},
-  [1263] = {.lex_state = 68},
-  [1264] = {.lex_state = 53},
-  [1265] = {.lex_state = 19},
-  [1266] = {.lex_state = 59, .external_lex_state = 7},
-  [1267] = {.lex_state = 19},
-  [1268] = {.lex_state = 53},
-  [1269] = {.lex_state = 53},
-  [1270] = {.lex_state = 71},
-  [1271] = {.lex_state = 72},
-  [1272] = {.lex_state = 72},
-  [1273] = {.lex_state = 72},
-  [1274] = {.lex_state = 72},
-  [1275] = {.lex_state = 72},
-  [1276] = {.lex_state = 72},
-  [1277] = {.lex_state = 66},
-  [1278] = {.lex_state = 19},
-  [1279] = {.lex_state = 59, .external_lex_state = 7},
-  [1280] = {.lex_state = 53},
-  [1281] = {.lex_state = 53},
-  [1282] = {.lex_state = 59, .external_lex_state = 7},
-  [1283] = {.lex_state = 53},
-  [1284] = {.lex_state = 19},
-  [1285] = {.lex_state = 59, .external_lex_state = 7},
-  [1286] = {.lex_state = 59, .external_lex_state = 7},
-  [1287] = {.lex_state = 59, .external_lex_state = 9},
-  [1288] = {.lex_state = 53},
-  [1289] = {.lex_state = 67},
-  [1290] = {.lex_state = 73},
-  [1291] = {.lex_state = 74},
-  [1292] = {.lex_state = 74},
-  [1293] = {.lex_state = 53},
-  [1294] = {.lex_state = 71},
-  [1295] = {.lex_state = 71},
-  [1296] = {.lex_state = 71},
-  [1297] = {.lex_state = 71},
-  [1298] = {.lex_state = 75},
-  [1299] = {.lex_state = 53},
-  [1300] = {.lex_state = 53},
-  [1301] = {.lex_state = 53},
-  [1302] = {.lex_state = 53},
-  [1303] = {.lex_state = 59, .external_lex_state = 9},
-  [1304] = {.lex_state = 19},
-  [1305] = {.lex_state = 59, .external_lex_state = 9},
-  [1306] = {.lex_state = 59, .external_lex_state = 9},
-  [1307] = {.lex_state = 19},
-  [1308] = {.lex_state = 59, .external_lex_state = 9},
-  [1309] = {.lex_state = 59, .external_lex_state = 9},
-  [1310] = {.lex_state = 53},
-  [1311] = {.lex_state = 73},
-  [1312] = {.lex_state = 74},
-  [1313] = {.lex_state = 74},
-  [1314] = {.lex_state = 76},
-  [1315] = {.lex_state = 71},
-  [1316] = {.lex_state = 71},
-  [1317] = {.lex_state = 71},
-  [1318] = {.lex_state = 71},
-  [1319] = {.lex_state = 76},
-  [1320] = {.lex_state = 67},
-  [1321] = {.lex_state = 77},
-  [1322] = {.lex_state = 53},
-  [1323] = {.lex_state = 53},
-  [1324] = {.lex_state = 53},
-  [1325] = {.lex_state = 53},
-  [1326] = {.lex_state = 53},
-  [1327] = {.lex_state = 53},
-  [1328] = {.lex_state = 73},
-  [1329] = {.lex_state = 19},
-  [1330] = {.lex_state = 71},
-  [1331] = {.lex_state = 71},
-  [1332] = {.lex_state = 53},
-  [1333] = {.lex_state = 53},
-  [1334] = {.lex_state = 53},
-  [1335] = {.lex_state = 19},
-  [1336] = {.lex_state = 53},
-  [1337] = {.lex_state = 66},
-  [1338] = {.lex_state = 19},
-  [1339] = {.lex_state = 53},
-  [1340] = {.lex_state = 71},
-  [1341] = {.lex_state = 71},
-  [1342] = {.lex_state = 71},
-  [1343] = {.lex_state = 71},
-  [1344] = {.lex_state = 19},
-  [1345] = {.lex_state = 75},
-  [1346] = {.lex_state = 77},
-  [1347] = {.lex_state = 19},
-  [1348] = {.lex_state = 77},
-  [1349] = {.lex_state = 53},
-  [1350] = {.lex_state = 53},
-  [1351] = {.lex_state = 66},
-  [1352] = {.lex_state = 53},
-  [1353] = {.lex_state = 19},
-  [1354] = {.lex_state = 71},
-  [1355] = {.lex_state = 71},
-  [1356] = {.lex_state = 75},
-  [1357] = {.lex_state = 53},
-  [1358] = {.lex_state = 75},
-  [1359] = {.lex_state = 53},
-  [1360] = {.lex_state = 69},
-  [1361] = {.lex_state = 19},
-  [1362] = {.lex_state = 78},
-  [1363] = {.lex_state = 19},
-  [1364] = {.lex_state = 53},
-  [1365] = {.lex_state = 75},
-  [1366] = {.lex_state = 75},
-  [1367] = {.lex_state = 19},
-  [1368] = {.lex_state = 53},
-  [1369] = {.lex_state = 59, .external_lex_state = 7},
-  [1370] = {.lex_state = 19},
-  [1371] = {.lex_state = 53},
-  [1372] = {.lex_state = 75},
-  [1373] = {.lex_state = 75},
-  [1374] = {.lex_state = 53},
-  [1375] = {.lex_state = 53},
-  [1376] = {.lex_state = 53},
-  [1377] = {.lex_state = 73},
-  [1378] = {.lex_state = 73},
-  [1379] = {.lex_state = 53},
-  [1380] = {.lex_state = 71},
-  [1381] = {.lex_state = 19},
-  [1382] = {.lex_state = 73},
-  [1383] = {.lex_state = 71},
-  [1384] = {.lex_state = 71},
-  [1385] = {.lex_state = 71},
-  [1386] = {.lex_state = 71},
-  [1387] = {.lex_state = 73},
-  [1388] = {.lex_state = 71},
-  [1389] = {.lex_state = 71},
-  [1390] = {.lex_state = 71},
-  [1391] = {.lex_state = 71},
-  [1392] = {.lex_state = 73},
-  [1393] = {.lex_state = 71},
-  [1394] = {.lex_state = 71},
-  [1395] = {.lex_state = 71},
-  [1396] = {.lex_state = 71},
-  [1397] = {.lex_state = 71},
-  [1398] = {.lex_state = 71},
-  [1399] = {.lex_state = 75},
-  [1400] = {.lex_state = 71},
-  [1401] = {.lex_state = 71},
-  [1402] = {.lex_state = 75},
-  [1403] = {.lex_state = 75},
-  [1404] = {.lex_state = 75},
-  [1405] = {.lex_state = 75},
-  [1406] = {.lex_state = 75},
-  [1407] = {.lex_state = 75},
-  [1408] = {.lex_state = 73},
-  [1409] = {.lex_state = 73},
-  [1410] = {.lex_state = 53},
-  [1411] = {.lex_state = 71},
-  [1412] = {.lex_state = 19},
-  [1413] = {.lex_state = 73},
-  [1414] = {.lex_state = 71},
-  [1415] = {.lex_state = 71},
-  [1416] = {.lex_state = 71},
-  [1417] = {.lex_state = 71},
-  [1418] = {.lex_state = 73},
-  [1419] = {.lex_state = 71},
-  [1420] = {.lex_state = 71},
-  [1421] = {.lex_state = 71},
-  [1422] = {.lex_state = 71},
-  [1423] = {.lex_state = 73},
-  [1424] = {.lex_state = 71},
-  [1425] = {.lex_state = 71},
-  [1426] = {.lex_state = 71},
-  [1427] = {.lex_state = 71},
-  [1428] = {.lex_state = 71},
-  [1429] = {.lex_state = 71},
-  [1430] = {.lex_state = 75},
-  [1431] = {.lex_state = 71},
-  [1432] = {.lex_state = 71},
-  [1433] = {.lex_state = 75},
-  [1434] = {.lex_state = 75},
-  [1435] = {.lex_state = 75},
-  [1436] = {.lex_state = 75},
-  [1437] = {.lex_state = 75},
-  [1438] = {.lex_state = 75},
-  [1439] = {.lex_state = 73},
-  [1440] = {.lex_state = 73},
-  [1441] = {.lex_state = 71},
-  [1442] = {.lex_state = 19},
-  [1443] = {.lex_state = 73},
-  [1444] = {.lex_state = 71},
-  [1445] = {.lex_state = 71},
-  [1446] = {.lex_state = 71},
-  [1447] = {.lex_state = 71},
-  [1448] = {.lex_state = 73},
-  [1449] = {.lex_state = 71},
-  [1450] = {.lex_state = 71},
-  [1451] = {.lex_state = 71},
-  [1452] = {.lex_state = 71},
-  [1453] = {.lex_state = 73},
-  [1454] = {.lex_state = 71},
-  [1455] = {.lex_state = 71},
-  [1456] = {.lex_state = 71},
-  [1457] = {.lex_state = 71},
-  [1458] = {.lex_state = 71},
-  [1459] = {.lex_state = 71},
-  [1460] = {.lex_state = 75},
-  [1461] = {.lex_state = 71},
-  [1462] = {.lex_state = 71},
-  [1463] = {.lex_state = 75},
-  [1464] = {.lex_state = 75},
-  [1465] = {.lex_state = 75},
-  [1466] = {.lex_state = 75},
-  [1467] = {.lex_state = 75},
-  [1468] = {.lex_state = 75},
-  [1469] = {.lex_state = 73},
-  [1470] = {.lex_state = 73},
-  [1471] = {.lex_state = 71},
-  [1472] = {.lex_state = 19},
-  [1473] = {.lex_state = 73},
-  [1474] = {.lex_state = 71},
-  [1475] = {.lex_state = 71},
-  [1476] = {.lex_state = 71},
-  [1477] = {.lex_state = 71},
-  [1478] = {.lex_state = 73},
-  [1479] = {.lex_state = 71},
-  [1480] = {.lex_state = 71},
-  [1481] = {.lex_state = 71},
-  [1482] = {.lex_state = 71},
-  [1483] = {.lex_state = 73},
-  [1484] = {.lex_state = 71},
-  [1485] = {.lex_state = 71},
-  [1486] = {.lex_state = 71},
-  [1487] = {.lex_state = 71},
-  [1488] = {.lex_state = 71},
-  [1489] = {.lex_state = 71},
-  [1490] = {.lex_state = 75},
-  [1491] = {.lex_state = 71},
-  [1492] = {.lex_state = 71},
-  [1493] = {.lex_state = 75},
-  [1494] = {.lex_state = 75},
-  [1495] = {.lex_state = 75},
-  [1496] = {.lex_state = 75},
-  [1497] = {.lex_state = 75},
-  [1498] = {.lex_state = 75},
-  [1499] = {.lex_state = 73},
-  [1500] = {.lex_state = 73},
-  [1501] = {.lex_state = 71},
-  [1502] = {.lex_state = 19},
-  [1503] = {.lex_state = 73},
-  [1504] = {.lex_state = 71},
-  [1505] = {.lex_state = 71},
-  [1506] = {.lex_state = 71},
-  [1507] = {.lex_state = 71},
-  [1508] = {.lex_state = 73},
-  [1509] = {.lex_state = 71},
-  [1510] = {.lex_state = 71},
-  [1511] = {.lex_state = 71},
-  [1512] = {.lex_state = 71},
-  [1513] = {.lex_state = 73},
-  [1514] = {.lex_state = 71},
-  [1515] = {.lex_state = 71},
-  [1516] = {.lex_state = 71},
-  [1517] = {.lex_state = 71},
-  [1518] = {.lex_state = 71},
-  [1519] = {.lex_state = 71},
-  [1520] = {.lex_state = 75},
-  [1521] = {.lex_state = 71},
-  [1522] = {.lex_state = 71},
-  [1523] = {.lex_state = 75},
-  [1524] = {.lex_state = 75},
-  [1525] = {.lex_state = 75},
-  [1526] = {.lex_state = 75},
-  [1527] = {.lex_state = 75},
-  [1528] = {.lex_state = 75},
-  [1529] = {.lex_state = 73},
-  [1530] = {.lex_state = 73},
-  [1531] = {.lex_state = 71},
-  [1532] = {.lex_state = 19},
-  [1533] = {.lex_state = 73},
-  [1534] = {.lex_state = 71},
-  [1535] = {.lex_state = 71},
-  [1536] = {.lex_state = 71},
-  [1537] = {.lex_state = 71},
-  [1538] = {.lex_state = 73},
-  [1539] = {.lex_state = 71},
-  [1540] = {.lex_state = 71},
-  [1541] = {.lex_state = 71},
-  [1542] = {.lex_state = 71},
-  [1543] = {.lex_state = 73},
-  [1544] = {.lex_state = 71},
-  [1545] = {.lex_state = 71},
-  [1546] = {.lex_state = 71},
-  [1547] = {.lex_state = 71},
-  [1548] = {.lex_state = 71},
-  [1549] = {.lex_state = 71},
-  [1550] = {.lex_state = 75},
-  [1551] = {.lex_state = 71},
-  [1552] = {.lex_state = 71},
-  [1553] = {.lex_state = 75},
-  [1554] = {.lex_state = 75},
-  [1555] = {.lex_state = 75},
-  [1556] = {.lex_state = 75},
-  [1557] = {.lex_state = 75},
-  [1558] = {.lex_state = 75},
-  [1559] = {.lex_state = 73},
-  [1560] = {.lex_state = 73},
-  [1561] = {.lex_state = 19},
-  [1562] = {.lex_state = 76},
-  [1563] = {.lex_state = 19},
-  [1564] = {.lex_state = 76},
-  [1565] = {.lex_state = 76},
-  [1566] = {.lex_state = 76},
-  [1567] = {.lex_state = 76},
-  [1568] = {.lex_state = 76},
-  [1569] = {.lex_state = 53},
-  [1570] = {.lex_state = 59, .external_lex_state = 9},
-  [1571] = {.lex_state = 72},
-  [1572] = {.lex_state = 72},
-  [1573] = {.lex_state = 72},
-  [1574] = {.lex_state = 72},
-  [1575] = {.lex_state = 66},
-  [1576] = {.lex_state = 74},
-  [1577] = {.lex_state = 74},
-  [1578] = {.lex_state = 59, .external_lex_state = 9},
-  [1579] = {.lex_state = 74},
-  [1580] = {.lex_state = 74},
-  [1581] = {.lex_state = 76},
-  [1582] = {.lex_state = 53},
-  [1583] = {.lex_state = 53},
-  [1584] = {.lex_state = 53},
-  [1585] = {.lex_state = 53},
-  [1586] = {.lex_state = 53},
-  [1587] = {.lex_state = 72},
-  [1588] = {.lex_state = 72},
-  [1589] = {.lex_state = 72},
-  [1590] = {.lex_state = 72},
-  [1591] = {.lex_state = 66},
-  [1592] = {.lex_state = 74},
-  [1593] = {.lex_state = 74},
-  [1594] = {.lex_state = 74},
-  [1595] = {.lex_state = 74},
-  [1596] = {.lex_state = 76},
-  [1597] = {.lex_state = 53},
-  [1598] = {.lex_state = 53},
-  [1599] = {.lex_state = 53},
-  [1600] = {.lex_state = 53},
-  [1601] = {.lex_state = 72},
-  [1602] = {.lex_state = 72},
-  [1603] = {.lex_state = 72},
-  [1604] = {.lex_state = 72},
-  [1605] = {.lex_state = 66},
-  [1606] = {.lex_state = 74},
-  [1607] = {.lex_state = 74},
-  [1608] = {.lex_state = 74},
-  [1609] = {.lex_state = 74},
-  [1610] = {.lex_state = 76},
-  [1611] = {.lex_state = 53},
-  [1612] = {.lex_state = 53},
-  [1613] = {.lex_state = 53},
-  [1614] = {.lex_state = 53},
-  [1615] = {.lex_state = 72},
-  [1616] = {.lex_state = 72},
-  [1617] = {.lex_state = 72},
-  [1618] = {.lex_state = 72},
-  [1619] = {.lex_state = 66},
-  [1620] = {.lex_state = 74},
-  [1621] = {.lex_state = 74},
-  [1622] = {.lex_state = 74},
-  [1623] = {.lex_state = 74},
-  [1624] = {.lex_state = 76},
-  [1625] = {.lex_state = 53},
-  [1626] = {.lex_state = 53},
-  [1627] = {.lex_state = 53},
-  [1628] = {.lex_state = 53},
-  [1629] = {.lex_state = 72},
-  [1630] = {.lex_state = 72},
-  [1631] = {.lex_state = 72},
-  [1632] = {.lex_state = 72},
-  [1633] = {.lex_state = 66},
-  [1634] = {.lex_state = 74},
-  [1635] = {.lex_state = 74},
-  [1636] = {.lex_state = 74},
-  [1637] = {.lex_state = 74},
-  [1638] = {.lex_state = 76},
-  [1639] = {.lex_state = 53},
-  [1640] = {.lex_state = 53},
-  [1641] = {.lex_state = 53},
-  [1642] = {.lex_state = 53},
-  [1643] = {.lex_state = 72},
-  [1644] = {.lex_state = 72},
-  [1645] = {.lex_state = 72},
-  [1646] = {.lex_state = 72},
-  [1647] = {.lex_state = 66},
-  [1648] = {.lex_state = 74},
-  [1649] = {.lex_state = 74},
-  [1650] = {.lex_state = 74},
-  [1651] = {.lex_state = 74},
-  [1652] = {.lex_state = 76},
-  [1653] = {.lex_state = 53},
-  [1654] = {.lex_state = 53},
-  [1655] = {.lex_state = 53},
-  [1656] = {.lex_state = 53},
-  [1657] = {.lex_state = 53},
-  [1658] = {.lex_state = 53},
-  [1659] = {.lex_state = 19},
-  [1660] = {.lex_state = 19},
-  [1661] = {.lex_state = 53},
-  [1662] = {.lex_state = 53},
-  [1663] = {.lex_state = 19},
-  [1664] = {.lex_state = 19},
-  [1665] = {.lex_state = 53},
-  [1666] = {.lex_state = 53},
-  [1667] = {.lex_state = 19},
-  [1668] = {.lex_state = 19},
-  [1669] = {.lex_state = 53},
-  [1670] = {.lex_state = 53},
-  [1671] = {.lex_state = 19},
-  [1672] = {.lex_state = 19},
-  [1673] = {.lex_state = 53},
-  [1674] = {.lex_state = 53},
-  [1675] = {.lex_state = 19},
-  [1676] = {.lex_state = 19},
-  [1677] = {.lex_state = 53},
-  [1678] = {.lex_state = 53},
-  [1679] = {.lex_state = 19},
-  [1680] = {.lex_state = 19},
-  [1681] = {.lex_state = 72},
-  [1682] = {.lex_state = 72},
-  [1683] = {.lex_state = 53},
-  [1684] = {.lex_state = 53},
-  [1685] = {.lex_state = 72},
-  [1686] = {.lex_state = 72},
-  [1687] = {.lex_state = 53},
-  [1688] = {.lex_state = 53},
-  [1689] = {.lex_state = 72},
-  [1690] = {.lex_state = 72},
-  [1691] = {.lex_state = 53},
-  [1692] = {.lex_state = 53},
-  [1693] = {.lex_state = 72},
-  [1694] = {.lex_state = 72},
-  [1695] = {.lex_state = 53},
-  [1696] = {.lex_state = 53},
-  [1697] = {.lex_state = 72},
-  [1698] = {.lex_state = 72},
-  [1699] = {.lex_state = 53},
-  [1700] = {.lex_state = 53},
-  [1701] = {.lex_state = 72},
-  [1702] = {.lex_state = 72},
-  [1703] = {.lex_state = 53},
-  [1704] = {.lex_state = 53},
-  [1705] = {.lex_state = 53},
-  [1706] = {.lex_state = 19},
-  [1707] = {.lex_state = 19},
-  [1708] = {.lex_state = 53},
-  [1709] = {.lex_state = 19},
-  [1710] = {.lex_state = 19},
-  [1711] = {.lex_state = 53},
-  [1712] = {.lex_state = 19},
-  [1713] = {.lex_state = 19},
-  [1714] = {.lex_state = 53},
-  [1715] = {.lex_state = 19},
-  [1716] = {.lex_state = 19},
-  [1717] = {.lex_state = 53},
-  [1718] = {.lex_state = 19},
-  [1719] = {.lex_state = 19},
-  [1720] = {.lex_state = 53},
-  [1721] = {.lex_state = 19},
-  [1722] = {.lex_state = 19},
-  [1723] = {.lex_state = 53},
-  [1724] = {.lex_state = 53},
-  [1725] = {.lex_state = 53},
-  [1726] = {.lex_state = 53},
-  [1727] = {.lex_state = 53},
-  [1728] = {.lex_state = 53},
-  [1729] = {.lex_state = 53},
-  [1730] = {.lex_state = 53},
-  [1731] = {.lex_state = 53},
-  [1732] = {.lex_state = 53},
-  [1733] = {.lex_state = 53},
-  [1734] = {.lex_state = 53},
+  [758] = {.lex_state = 37, .external_lex_state = 4},
+  [759] = {.lex_state = 37, .external_lex_state = 4},
+  [760] = {.lex_state = 37, .external_lex_state = 4},
+  [761] = {.lex_state = 6},
+  [762] = {.lex_state = 6},
+  [763] = {.lex_state = 37, .external_lex_state = 4},
+  [764] = {.lex_state = 37, .external_lex_state = 5},
+  [765] = {.lex_state = 8},
+  [766] = {.lex_state = 37, .external_lex_state = 6},
+  [767] = {.lex_state = 2, .external_lex_state = 6},
+  [768] = {.lex_state = 37, .external_lex_state = 4},
+  [769] = {.lex_state = 37, .external_lex_state = 5},
+  [770] = {.lex_state = 8},
+  [771] = {.lex_state = 2, .external_lex_state = 6},
+  [772] = {.lex_state = 8},
+  [773] = {.lex_state = 37, .external_lex_state = 6},
+  [774] = {.lex_state = 37, .external_lex_state = 6},
+  [775] = {.lex_state = 2, .external_lex_state = 6},
+  [776] = {.lex_state = 37, .external_lex_state = 3},
+  [777] = {.lex_state = 37},
+  [778] = {.lex_state = 2, .external_lex_state = 6},
+  [779] = {.lex_state = 37, .external_lex_state = 4},
+  [780] = {.lex_state = 37, .external_lex_state = 6},
+  [781] = {.lex_state = 0},
+  [782] = {.lex_state = 0},
+  [783] = {.lex_state = 37, .external_lex_state = 4},
+  [784] = {.lex_state = 37, .external_lex_state = 7},
+  [785] = {.lex_state = 37, .external_lex_state = 4},
+  [786] = {.lex_state = 8},
+  [787] = {.lex_state = 8},
+  [788] = {.lex_state = 8},
+  [789] = {.lex_state = 8},
+  [790] = {.lex_state = 8},
+  [791] = {.lex_state = 8},
+  [792] = {.lex_state = 8},
+  [793] = {.lex_state = 8},
+  [794] = {.lex_state = 8},
+  [795] = {.lex_state = 8},
+  [796] = {.lex_state = 8},
+  [797] = {.lex_state = 8},
+  [798] = {.lex_state = 7},
+  [799] = {.lex_state = 37, .external_lex_state = 6},
+  [800] = {.lex_state = 37, .external_lex_state = 8},
+  [801] = {.lex_state = 37},
+  [802] = {.lex_state = 37, .external_lex_state = 6},
+  [803] = {.lex_state = 37, .external_lex_state = 8},
+  [804] = {.lex_state = 37, .external_lex_state = 6},
+  [805] = {.lex_state = 37, .external_lex_state = 8},
+  [806] = {.lex_state = 37, .external_lex_state = 6},
+  [807] = {.lex_state = 37, .external_lex_state = 8},
+  [808] = {.lex_state = 37, .external_lex_state = 6},
+  [809] = {.lex_state = 37, .external_lex_state = 8},
+  [810] = {.lex_state = 37, .external_lex_state = 6},
+  [811] = {.lex_state = 37, .external_lex_state = 8},
+  [812] = {.lex_state = 37},
+  [813] = {.lex_state = 37, .external_lex_state = 3},
+  [814] = {.lex_state = 37},
+  [815] = {.lex_state = 37, .external_lex_state = 6},
+  [816] = {.lex_state = 37},
+  [817] = {.lex_state = 1},
+  [818] = {.lex_state = 37},
+  [819] = {.lex_state = 37},
+  [820] = {.lex_state = 1},
+  [821] = {.lex_state = 1},
+  [822] = {.lex_state = 37},
+  [823] = {.lex_state = 2, .external_lex_state = 6},
+  [824] = {.lex_state = 1},
+  [825] = {.lex_state = 1},
+  [826] = {.lex_state = 2},
+  [827] = {.lex_state = 37, .external_lex_state = 4},
+  [828] = {.lex_state = 2},
+  [829] = {.lex_state = 1},
+  [830] = {.lex_state = 2},
+  [831] = {.lex_state = 2, .external_lex_state = 6},
+  [832] = {.lex_state = 37},
+  [833] = {.lex_state = 37, .external_lex_state = 6},
+  [834] = {.lex_state = 37, .external_lex_state = 8},
+  [835] = {.lex_state = 1},
+  [836] = {.lex_state = 1},
+  [837] = {.lex_state = 1},
+  [838] = {.lex_state = 2},
+  [839] = {.lex_state = 37, .external_lex_state = 6},
+  [840] = {.lex_state = 37, .external_lex_state = 8},
+  [841] = {.lex_state = 1},
+  [842] = {.lex_state = 1},
+  [843] = {.lex_state = 1},
+  [844] = {.lex_state = 1},
+  [845] = {.lex_state = 1},
+  [846] = {.lex_state = 2, .external_lex_state = 6},
+  [847] = {.lex_state = 1},
+  [848] = {.lex_state = 1},
+  [849] = {.lex_state = 0},
+  [850] = {.lex_state = 37},
+  [851] = {.lex_state = 2, .external_lex_state = 6},
+  [852] = {.lex_state = 37},
+  [853] = {.lex_state = 2, .external_lex_state = 6},
+  [854] = {.lex_state = 0, .external_lex_state = 7},
+  [855] = {.lex_state = 1},
+  [856] = {.lex_state = 1},
+  [857] = {.lex_state = 1},
+  [858] = {.lex_state = 1},
+  [859] = {.lex_state = 2},
+  [860] = {.lex_state = 2},
+  [861] = {.lex_state = 1},
+  [862] = {.lex_state = 2},
+  [863] = {.lex_state = 1},
+  [864] = {.lex_state = 1},
+  [865] = {.lex_state = 1},
+  [866] = {.lex_state = 2},
+  [867] = {.lex_state = 1},
+  [868] = {.lex_state = 1},
+  [869] = {.lex_state = 1},
+  [870] = {.lex_state = 1},
+  [871] = {.lex_state = 1},
+  [872] = {.lex_state = 1},
+  [873] = {.lex_state = 1},
+  [874] = {.lex_state = 1},
+  [875] = {.lex_state = 1},
+  [876] = {.lex_state = 1},
+  [877] = {.lex_state = 2},
+  [878] = {.lex_state = 2},
+  [879] = {.lex_state = 1},
+  [880] = {.lex_state = 2},
+  [881] = {.lex_state = 1},
+  [882] = {.lex_state = 1},
+  [883] = {.lex_state = 1},
+  [884] = {.lex_state = 2},
+  [885] = {.lex_state = 1},
+  [886] = {.lex_state = 1},
+  [887] = {.lex_state = 1},
+  [888] = {.lex_state = 1},
+  [889] = {.lex_state = 1},
+  [890] = {.lex_state = 1},
+  [891] = {.lex_state = 1},
+  [892] = {.lex_state = 1},
+  [893] = {.lex_state = 1},
+  [894] = {.lex_state = 1},
+  [895] = {.lex_state = 2},
+  [896] = {.lex_state = 2},
+  [897] = {.lex_state = 1},
+  [898] = {.lex_state = 2},
+  [899] = {.lex_state = 1},
+  [900] = {.lex_state = 1},
+  [901] = {.lex_state = 1},
+  [902] = {.lex_state = 2},
+  [903] = {.lex_state = 1},
+  [904] = {.lex_state = 1},
+  [905] = {.lex_state = 1},
+  [906] = {.lex_state = 1},
+  [907] = {.lex_state = 1},
+  [908] = {.lex_state = 1},
+  [909] = {.lex_state = 1},
+  [910] = {.lex_state = 1},
+  [911] = {.lex_state = 1},
+  [912] = {.lex_state = 1},
+  [913] = {.lex_state = 2},
+  [914] = {.lex_state = 2},
+  [915] = {.lex_state = 1},
+  [916] = {.lex_state = 2},
+  [917] = {.lex_state = 1},
+  [918] = {.lex_state = 1},
+  [919] = {.lex_state = 1},
+  [920] = {.lex_state = 2},
+  [921] = {.lex_state = 1},
+  [922] = {.lex_state = 1},
+  [923] = {.lex_state = 1},
+  [924] = {.lex_state = 1},
+  [925] = {.lex_state = 1},
+  [926] = {.lex_state = 1},
+  [927] = {.lex_state = 1},
+  [928] = {.lex_state = 1},
+  [929] = {.lex_state = 1},
+  [930] = {.lex_state = 1},
+  [931] = {.lex_state = 2},
+  [932] = {.lex_state = 2},
+  [933] = {.lex_state = 1},
+  [934] = {.lex_state = 2},
+  [935] = {.lex_state = 1},
+  [936] = {.lex_state = 1},
+  [937] = {.lex_state = 1},
+  [938] = {.lex_state = 2},
+  [939] = {.lex_state = 1},
+  [940] = {.lex_state = 1},
+  [941] = {.lex_state = 1},
+  [942] = {.lex_state = 1},
+  [943] = {.lex_state = 1},
+  [944] = {.lex_state = 1},
+  [945] = {.lex_state = 1},
+  [946] = {.lex_state = 1},
+  [947] = {.lex_state = 1},
+  [948] = {.lex_state = 1},
+  [949] = {.lex_state = 2},
+  [950] = {.lex_state = 2},
+  [951] = {.lex_state = 1},
+  [952] = {.lex_state = 2},
+  [953] = {.lex_state = 1},
+  [954] = {.lex_state = 1},
+  [955] = {.lex_state = 1},
+  [956] = {.lex_state = 2},
+  [957] = {.lex_state = 1},
+  [958] = {.lex_state = 1},
+  [959] = {.lex_state = 1},
+  [960] = {.lex_state = 1},
+  [961] = {.lex_state = 1},
+  [962] = {.lex_state = 1},
+  [963] = {.lex_state = 37},
+  [964] = {.lex_state = 37},
+  [965] = {.lex_state = 37},
+  [966] = {.lex_state = 37},
+  [967] = {.lex_state = 37},
+  [968] = {.lex_state = 37},
+  [969] = {.lex_state = 37},
+  [970] = {.lex_state = 37},
+  [971] = {.lex_state = 37},
+  [972] = {.lex_state = 37},
+  [973] = {.lex_state = 37},
+  [974] = {.lex_state = 37},
+  [975] = {.lex_state = 37},
+  [976] = {.lex_state = 37},
+  [977] = {.lex_state = 37},
+  [978] = {.lex_state = 37, .external_lex_state = 6},
+  [979] = {.lex_state = 2},
+  [980] = {.lex_state = 37, .external_lex_state = 6},
+  [981] = {.lex_state = 1},
+  [982] = {.lex_state = 8},
+  [983] = {.lex_state = 1, .external_lex_state = 7},
+  [984] = {.lex_state = 37},
+  [985] = {.lex_state = 1},
+  [986] = {.lex_state = 2},
+  [987] = {.lex_state = 37, .external_lex_state = 6},
+  [988] = {.lex_state = 2},
+  [989] = {.lex_state = 37, .external_lex_state = 6},
+  [990] = {.lex_state = 1},
+  [991] = {.lex_state = 1},
+  [992] = {.lex_state = 1},
+  [993] = {.lex_state = 37, .external_lex_state = 6},
+  [994] = {.lex_state = 37, .external_lex_state = 6},
+  [995] = {.lex_state = 0, .external_lex_state = 7},
+  [996] = {.lex_state = 0, .external_lex_state = 7},
+  [997] = {.lex_state = 0, .external_lex_state = 7},
+  [998] = {.lex_state = 2},
+  [999] = {.lex_state = 2},
+  [1000] = {.lex_state = 2},
+  [1001] = {.lex_state = 2},
+  [1002] = {.lex_state = 2},
+  [1003] = {.lex_state = 2},
+  [1004] = {.lex_state = 37},
+  [1005] = {.lex_state = 1},
+  [1006] = {.lex_state = 37},
+  [1007] = {.lex_state = 37},
+  [1008] = {.lex_state = 37},
+  [1009] = {.lex_state = 2},
+  [1010] = {.lex_state = 2},
+  [1011] = {.lex_state = 6},
+  [1012] = {.lex_state = 1},
+  [1013] = {.lex_state = 1},
+  [1014] = {.lex_state = 1},
+  [1015] = {.lex_state = 1},
+  [1016] = {.lex_state = 1},
+  [1017] = {.lex_state = 1},
+  [1018] = {.lex_state = 37},
+  [1019] = {.lex_state = 37},
+  [1020] = {.lex_state = 1},
+  [1021] = {.lex_state = 0, .external_lex_state = 7},
+  [1022] = {.lex_state = 0, .external_lex_state = 7},
+  [1023] = {.lex_state = 37},
+  [1024] = {.lex_state = 1},
+  [1025] = {.lex_state = 37},
+  [1026] = {.lex_state = 0},
+  [1027] = {.lex_state = 37},
+  [1028] = {.lex_state = 37},
+  [1029] = {.lex_state = 0, .external_lex_state = 7},
+  [1030] = {.lex_state = 37},
+  [1031] = {.lex_state = 0, .external_lex_state = 7},
+  [1032] = {.lex_state = 1},
+  [1033] = {.lex_state = 1},
+  [1034] = {.lex_state = 37},
+  [1035] = {.lex_state = 37},
+  [1036] = {.lex_state = 1},
+  [1037] = {.lex_state = 1},
+  [1038] = {.lex_state = 0, .external_lex_state = 7},
+  [1039] = {.lex_state = 37},
+  [1040] = {.lex_state = 37},
+  [1041] = {.lex_state = 1},
+  [1042] = {.lex_state = 1},
+  [1043] = {.lex_state = 37},
+  [1044] = {.lex_state = 37},
+  [1045] = {.lex_state = 1},
+  [1046] = {.lex_state = 1},
+  [1047] = {.lex_state = 37},
+  [1048] = {.lex_state = 37},
+  [1049] = {.lex_state = 1},
+  [1050] = {.lex_state = 1},
+  [1051] = {.lex_state = 37},
+  [1052] = {.lex_state = 37},
+  [1053] = {.lex_state = 1},
+  [1054] = {.lex_state = 1},
+  [1055] = {.lex_state = 37},
+  [1056] = {.lex_state = 37},
+  [1057] = {.lex_state = 1},
+  [1058] = {.lex_state = 1},
+  [1059] = {.lex_state = 37},
+  [1060] = {.lex_state = 37},
+  [1061] = {.lex_state = 1},
+  [1062] = {.lex_state = 1},
+  [1063] = {.lex_state = 37},
+  [1064] = {.lex_state = 37},
+  [1065] = {.lex_state = 1},
+  [1066] = {.lex_state = 1},
+  [1067] = {.lex_state = 37},
+  [1068] = {.lex_state = 37},
+  [1069] = {.lex_state = 1},
+  [1070] = {.lex_state = 1},
+  [1071] = {.lex_state = 37},
+  [1072] = {.lex_state = 37},
+  [1073] = {.lex_state = 1},
+  [1074] = {.lex_state = 1},
+  [1075] = {.lex_state = 37},
+  [1076] = {.lex_state = 37},
+  [1077] = {.lex_state = 1},
+  [1078] = {.lex_state = 1},
+  [1079] = {.lex_state = 37},
+  [1080] = {.lex_state = 37},
+  [1081] = {.lex_state = 1},
+  [1082] = {.lex_state = 1},
+  [1083] = {.lex_state = 37},
+  [1084] = {.lex_state = 37},
+  [1085] = {.lex_state = 1},
+  [1086] = {.lex_state = 1},
+  [1087] = {.lex_state = 1},
+  [1088] = {.lex_state = 37},
+  [1089] = {.lex_state = 1},
+  [1090] = {.lex_state = 37},
+  [1091] = {.lex_state = 1},
+  [1092] = {.lex_state = 37},
+  [1093] = {.lex_state = 1},
+  [1094] = {.lex_state = 37},
+  [1095] = {.lex_state = 1},
+  [1096] = {.lex_state = 37},
+  [1097] = {.lex_state = 1},
+  [1098] = {.lex_state = 37},
+  [1099] = {.lex_state = 1},
+  [1100] = {.lex_state = 1},
+  [1101] = {.lex_state = 1},
+  [1102] = {.lex_state = 1},
+  [1103] = {.lex_state = 1},
+  [1104] = {.lex_state = 1},
+  [1105] = {.lex_state = 1},
+  [1106] = {.lex_state = 1},
+  [1107] = {.lex_state = 1},
+  [1108] = {.lex_state = 1},
+  [1109] = {.lex_state = 1},
+  [1110] = {.lex_state = 1},
+  [1111] = {.lex_state = 1},
+  [1112] = {.lex_state = 1},
+  [1113] = {.lex_state = 1},
+  [1114] = {.lex_state = 1},
+  [1115] = {.lex_state = 1},
+  [1116] = {.lex_state = 1},
+  [1117] = {.lex_state = 1},
+  [1118] = {.lex_state = 1},
+  [1119] = {.lex_state = 1},
+  [1120] = {.lex_state = 1},
+  [1121] = {.lex_state = 1},
+  [1122] = {.lex_state = 1},
+  [1123] = {.lex_state = 1},
+  [1124] = {.lex_state = 1},
+  [1125] = {.lex_state = 1},
+  [1126] = {.lex_state = 1},
+  [1127] = {.lex_state = 1},
+  [1128] = {.lex_state = 1},
+  [1129] = {.lex_state = 1},
+  [1130] = {.lex_state = 1},
+  [1131] = {.lex_state = 1},
+  [1132] = {.lex_state = 1},
+  [1133] = {.lex_state = 1},
+  [1134] = {.lex_state = 1},
+  [1135] = {.lex_state = 1},
+  [1136] = {.lex_state = 1},
+  [1137] = {.lex_state = 1},
+  [1138] = {.lex_state = 1},
+  [1139] = {.lex_state = 1},
+  [1140] = {.lex_state = 1},
+  [1141] = {.lex_state = 1},
+  [1142] = {.lex_state = 1},
+  [1143] = {.lex_state = 1},
+  [1144] = {.lex_state = 1},
+  [1145] = {.lex_state = 1},
+  [1146] = {.lex_state = 1},
+  [1147] = {.lex_state = 1},
+  [1148] = {.lex_state = 0},
+  [1149] = {.lex_state = 37},
+  [1150] = {.lex_state = 37},
+  [1151] = {.lex_state = 1},
+  [1152] = {.lex_state = 1},
+  [1153] = {.lex_state = 1},
+  [1154] = {.lex_state = 1},
+  [1155] = {.lex_state = 1},
+  [1156] = {.lex_state = 1},
+  [1157] = {.lex_state = 1},
+  [1158] = {.lex_state = 1},
+  [1159] = {.lex_state = 1},
+  [1160] = {.lex_state = 1},
+  [1161] = {.lex_state = 1},
+  [1162] = {.lex_state = 0, .external_lex_state = 7},
+  [1163] = {.lex_state = 1},
+  [1164] = {.lex_state = 0, .external_lex_state = 7},
+  [1165] = {.lex_state = 0, .external_lex_state = 7},
+  [1166] = {.lex_state = 0, .external_lex_state = 7},
+  [1167] = {.lex_state = 0, .external_lex_state = 7},
+  [1168] = {.lex_state = 0, .external_lex_state = 7},
+  [1169] = {.lex_state = 0, .external_lex_state = 7},
+  [1170] = {.lex_state = 0, .external_lex_state = 7},
+  [1171] = {.lex_state = 0, .external_lex_state = 7},
+  [1172] = {.lex_state = 37},
+  [1173] = {.lex_state = 1},
+  [1174] = {.lex_state = 0, .external_lex_state = 9},
+  [1175] = {.lex_state = 37},
+  [1176] = {.lex_state = 0, .external_lex_state = 9},
+  [1177] = {.lex_state = 0, .external_lex_state = 9},
+  [1178] = {.lex_state = 0, .external_lex_state = 9},
+  [1179] = {.lex_state = 0, .external_lex_state = 9},
+  [1180] = {.lex_state = 0, .external_lex_state = 9},
+  [1181] = {.lex_state = 0, .external_lex_state = 9},
+  [1182] = {.lex_state = 0, .external_lex_state = 9},
+  [1183] = {.lex_state = 0, .external_lex_state = 9},
+  [1184] = {.lex_state = 1},
+  [1185] = {.lex_state = 1},
+  [1186] = {.lex_state = 37},
+  [1187] = {.lex_state = 1},
+  [1188] = {.lex_state = 1},
+  [1189] = {.lex_state = 1},
+  [1190] = {.lex_state = 1},
+  [1191] = {.lex_state = 1},
+  [1192] = {.lex_state = 0, .external_lex_state = 7},
+  [1193] = {.lex_state = 1},
+  [1194] = {.lex_state = 1},
+  [1195] = {.lex_state = 1},
+  [1196] = {.lex_state = 1},
+  [1197] = {.lex_state = 1},
+  [1198] = {.lex_state = 1},
+  [1199] = {.lex_state = 1},
+  [1200] = {.lex_state = 1},
+  [1201] = {.lex_state = 0, .external_lex_state = 7},
+  [1202] = {.lex_state = 1},
+  [1203] = {.lex_state = 1},
+  [1204] = {.lex_state = 1},
+  [1205] = {.lex_state = 1},
+  [1206] = {.lex_state = 37},
+  [1207] = {.lex_state = 1},
+  [1208] = {.lex_state = 1},
+  [1209] = {.lex_state = 37},
+  [1210] = {.lex_state = 0, .external_lex_state = 9},
+  [1211] = {.lex_state = 37},
+  [1212] = {.lex_state = 2},
+  [1213] = {.lex_state = 37},
+  [1214] = {.lex_state = 0, .external_lex_state = 9},
+  [1215] = {.lex_state = 1},
+  [1216] = {.lex_state = 37},
+  [1217] = {.lex_state = 1},
+  [1218] = {.lex_state = 37},
+  [1219] = {.lex_state = 37},
+  [1220] = {.lex_state = 0, .external_lex_state = 9},
+  [1221] = {.lex_state = 37},
+  [1222] = {.lex_state = 37},
+  [1223] = {.lex_state = 37},
+  [1224] = {.lex_state = 1},
+  [1225] = {.lex_state = 37},
+  [1226] = {.lex_state = 1},
+  [1227] = {.lex_state = 1},
+  [1228] = {.lex_state = 1},
+  [1229] = {.lex_state = 1},
+  [1230] = {.lex_state = 1},
+  [1231] = {.lex_state = 1},
+  [1232] = {.lex_state = 1},
+  [1233] = {.lex_state = 1},
+  [1234] = {.lex_state = 1},
+  [1235] = {.lex_state = 1},
+  [1236] = {.lex_state = 1},
+  [1237] = {.lex_state = 1},
+  [1238] = {.lex_state = 37},
+  [1239] = {.lex_state = 1},
+  [1240] = {.lex_state = 1},
+  [1241] = {.lex_state = 1},
+  [1242] = {.lex_state = 1},
+  [1243] = {.lex_state = 1},
+  [1244] = {.lex_state = 1},
+  [1245] = {.lex_state = 1},
+  [1246] = {.lex_state = 1},
+  [1247] = {.lex_state = 1},
+  [1248] = {.lex_state = 37},
+  [1249] = {.lex_state = 37},
+  [1250] = {.lex_state = 7},
+  [1251] = {.lex_state = 1},
+  [1252] = {.lex_state = 1},
+  [1253] = {.lex_state = 37},
+  [1254] = {.lex_state = 1},
+  [1255] = {.lex_state = 1},
+  [1256] = {.lex_state = 1},
+  [1257] = {.lex_state = 1},
+  [1258] = {.lex_state = 37},
+  [1259] = {.lex_state = 37},
+  [1260] = {.lex_state = 0, .external_lex_state = 9},
+  [1261] = {.lex_state = 0, .external_lex_state = 9},
+  [1262] = {.lex_state = 37},
+  [1263] = {.lex_state = 2},
+  [1264] = {.lex_state = 1},
+  [1265] = {.lex_state = 37},
+  [1266] = {.lex_state = 0, .external_lex_state = 7},
+  [1267] = {.lex_state = 37},
+  [1268] = {.lex_state = 1},
+  [1269] = {.lex_state = 1},
+  [1270] = {.lex_state = 0},
+  [1271] = {.lex_state = 0},
+  [1272] = {.lex_state = 0},
+  [1273] = {.lex_state = 0},
+  [1274] = {.lex_state = 0},
+  [1275] = {.lex_state = 0},
+  [1276] = {.lex_state = 0},
+  [1277] = {.lex_state = 1},
+  [1278] = {.lex_state = 37},
+  [1279] = {.lex_state = 0, .external_lex_state = 7},
+  [1280] = {.lex_state = 1},
+  [1281] = {.lex_state = 1},
+  [1282] = {.lex_state = 0, .external_lex_state = 7},
+  [1283] = {.lex_state = 1},
+  [1284] = {.lex_state = 37},
+  [1285] = {.lex_state = 0, .external_lex_state = 7},
+  [1286] = {.lex_state = 0, .external_lex_state = 7},
+  [1287] = {.lex_state = 0, .external_lex_state = 9},
+  [1288] = {.lex_state = 1},
+  [1289] = {.lex_state = 37},
+  [1290] = {.lex_state = 0},
+  [1291] = {.lex_state = 0},
+  [1292] = {.lex_state = 0},
+  [1293] = {.lex_state = 1},
+  [1294] = {.lex_state = 0},
+  [1295] = {.lex_state = 0},
+  [1296] = {.lex_state = 0},
+  [1297] = {.lex_state = 0},
+  [1298] = {.lex_state = 0},
+  [1299] = {.lex_state = 1},
+  [1300] = {.lex_state = 1},
+  [1301] = {.lex_state = 1},
+  [1302] = {.lex_state = 1},
+  [1303] = {.lex_state = 0, .external_lex_state = 9},
+  [1304] = {.lex_state = 37},
+  [1305] = {.lex_state = 0, .external_lex_state = 9},
+  [1306] = {.lex_state = 0, .external_lex_state = 9},
+  [1307] = {.lex_state = 37},
+  [1308] = {.lex_state = 0, .external_lex_state = 9},
+  [1309] = {.lex_state = 0, .external_lex_state = 9},
+  [1310] = {.lex_state = 1},
+  [1311] = {.lex_state = 0},
+  [1312] = {.lex_state = 0},
+  [1313] = {.lex_state = 0},
+  [1314] = {.lex_state = 37},
+  [1315] = {.lex_state = 0},
+  [1316] = {.lex_state = 0},
+  [1317] = {.lex_state = 0},
+  [1318] = {.lex_state = 0},
+  [1319] = {.lex_state = 37},
+  [1320] = {.lex_state = 37},
+  [1321] = {.lex_state = 37},
+  [1322] = {.lex_state = 1},
+  [1323] = {.lex_state = 1},
+  [1324] = {.lex_state = 1},
+  [1325] = {.lex_state = 1},
+  [1326] = {.lex_state = 1},
+  [1327] = {.lex_state = 1},
+  [1328] = {.lex_state = 0},
+  [1329] = {.lex_state = 37},
+  [1330] = {.lex_state = 0},
+  [1331] = {.lex_state = 0},
+  [1332] = {.lex_state = 1},
+  [1333] = {.lex_state = 1},
+  [1334] = {.lex_state = 1},
+  [1335] = {.lex_state = 37},
+  [1336] = {.lex_state = 1},
+  [1337] = {.lex_state = 1},
+  [1338] = {.lex_state = 37},
+  [1339] = {.lex_state = 1},
+  [1340] = {.lex_state = 0},
+  [1341] = {.lex_state = 0},
+  [1342] = {.lex_state = 0},
+  [1343] = {.lex_state = 0},
+  [1344] = {.lex_state = 37},
+  [1345] = {.lex_state = 0},
+  [1346] = {.lex_state = 37},
+  [1347] = {.lex_state = 37},
+  [1348] = {.lex_state = 37},
+  [1349] = {.lex_state = 1},
+  [1350] = {.lex_state = 1},
+  [1351] = {.lex_state = 1},
+  [1352] = {.lex_state = 1},
+  [1353] = {.lex_state = 37},
+  [1354] = {.lex_state = 0},
+  [1355] = {.lex_state = 0},
+  [1356] = {.lex_state = 0},
+  [1357] = {.lex_state = 1},
+  [1358] = {.lex_state = 0},
+  [1359] = {.lex_state = 1},
+  [1360] = {.lex_state = 1},
+  [1361] = {.lex_state = 37},
+  [1362] = {.lex_state = 37},
+  [1363] = {.lex_state = 37},
+  [1364] = {.lex_state = 1},
+  [1365] = {.lex_state = 0},
+  [1366] = {.lex_state = 0},
+  [1367] = {.lex_state = 37},
+  [1368] = {.lex_state = 1},
+  [1369] = {.lex_state = 0, .external_lex_state = 7},
+  [1370] = {.lex_state = 37},
+  [1371] = {.lex_state = 1},
+  [1372] = {.lex_state = 0},
+  [1373] = {.lex_state = 0},
+  [1374] = {.lex_state = 1},
+  [1375] = {.lex_state = 1},
+  [1376] = {.lex_state = 1},
+  [1377] = {.lex_state = 0},
+  [1378] = {.lex_state = 0},
+  [1379] = {.lex_state = 1},
+  [1380] = {.lex_state = 0},
+  [1381] = {.lex_state = 37},
+  [1382] = {.lex_state = 0},
+  [1383] = {.lex_state = 0},
+  [1384] = {.lex_state = 0},
+  [1385] = {.lex_state = 0},
+  [1386] = {.lex_state = 0},
+  [1387] = {.lex_state = 0},
+  [1388] = {.lex_state = 0},
+  [1389] = {.lex_state = 0},
+  [1390] = {.lex_state = 0},
+  [1391] = {.lex_state = 0},
+  [1392] = {.lex_state = 0},
+  [1393] = {.lex_state = 0},
+  [1394] = {.lex_state = 0},
+  [1395] = {.lex_state = 0},
+  [1396] = {.lex_state = 0},
+  [1397] = {.lex_state = 0},
+  [1398] = {.lex_state = 0},
+  [1399] = {.lex_state = 0},
+  [1400] = {.lex_state = 0},
+  [1401] = {.lex_state = 0},
+  [1402] = {.lex_state = 0},
+  [1403] = {.lex_state = 0},
+  [1404] = {.lex_state = 0},
+  [1405] = {.lex_state = 0},
+  [1406] = {.lex_state = 0},
+  [1407] = {.lex_state = 0},
+  [1408] = {.lex_state = 0},
+  [1409] = {.lex_state = 0},
+  [1410] = {.lex_state = 1},
+  [1411] = {.lex_state = 0},
+  [1412] = {.lex_state = 37},
+  [1413] = {.lex_state = 0},
+  [1414] = {.lex_state = 0},
+  [1415] = {.lex_state = 0},
+  [1416] = {.lex_state = 0},
+  [1417] = {.lex_state = 0},
+  [1418] = {.lex_state = 0},
+  [1419] = {.lex_state = 0},
+  [1420] = {.lex_state = 0},
+  [1421] = {.lex_state = 0},
+  [1422] = {.lex_state = 0},
+  [1423] = {.lex_state = 0},
+  [1424] = {.lex_state = 0},
+  [1425] = {.lex_state = 0},
+  [1426] = {.lex_state = 0},
+  [1427] = {.lex_state = 0},
+  [1428] = {.lex_state = 0},
+  [1429] = {.lex_state = 0},
+  [1430] = {.lex_state = 0},
+  [1431] = {.lex_state = 0},
+  [1432] = {.lex_state = 0},
+  [1433] = {.lex_state = 0},
+  [1434] = {.lex_state = 0},
+  [1435] = {.lex_state = 0},
+  [1436] = {.lex_state = 0},
+  [1437] = {.lex_state = 0},
+  [1438] = {.lex_state = 0},
+  [1439] = {.lex_state = 0},
+  [1440] = {.lex_state = 0},
+  [1441] = {.lex_state = 0},
+  [1442] = {.lex_state = 37},
+  [1443] = {.lex_state = 0},
+  [1444] = {.lex_state = 0},
+  [1445] = {.lex_state = 0},
+  [1446] = {.lex_state = 0},
+  [1447] = {.lex_state = 0},
+  [1448] = {.lex_state = 0},
+  [1449] = {.lex_state = 0},
+  [1450] = {.lex_state = 0},
+  [1451] = {.lex_state = 0},
+  [1452] = {.lex_state = 0},
+  [1453] = {.lex_state = 0},
+  [1454] = {.lex_state = 0},
+  [1455] = {.lex_state = 0},
+  [1456] = {.lex_state = 0},
+  [1457] = {.lex_state = 0},
+  [1458] = {.lex_state = 0},
+  [1459] = {.lex_state = 0},
+  [1460] = {.lex_state = 0},
+  [1461] = {.lex_state = 0},
+  [1462] = {.lex_state = 0},
+  [1463] = {.lex_state = 0},
+  [1464] = {.lex_state = 0},
+  [1465] = {.lex_state = 0},
+  [1466] = {.lex_state = 0},
+  [1467] = {.lex_state = 0},
+  [1468] = {.lex_state = 0},
+  [1469] = {.lex_state = 0},
+  [1470] = {.lex_state = 0},
+  [1471] = {.lex_state = 0},
+  [1472] = {.lex_state = 37},
+  [1473] = {.lex_state = 0},
+  [1474] = {.lex_state = 0},
+  [1475] = {.lex_state = 0},
+  [1476] = {.lex_state = 0},
+  [1477] = {.lex_state = 0},
+  [1478] = {.lex_state = 0},
+  [1479] = {.lex_state = 0},
+  [1480] = {.lex_state = 0},
+  [1481] = {.lex_state = 0},
+  [1482] = {.lex_state = 0},
+  [1483] = {.lex_state = 0},
+  [1484] = {.lex_state = 0},
+  [1485] = {.lex_state = 0},
+  [1486] = {.lex_state = 0},
+  [1487] = {.lex_state = 0},
+  [1488] = {.lex_state = 0},
+  [1489] = {.lex_state = 0},
+  [1490] = {.lex_state = 0},
+  [1491] = {.lex_state = 0},
+  [1492] = {.lex_state = 0},
+  [1493] = {.lex_state = 0},
+  [1494] = {.lex_state = 0},
+  [1495] = {.lex_state = 0},
+  [1496] = {.lex_state = 0},
+  [1497] = {.lex_state = 0},
+  [1498] = {.lex_state = 0},
+  [1499] = {.lex_state = 0},
+  [1500] = {.lex_state = 0},
+  [1501] = {.lex_state = 0},
+  [1502] = {.lex_state = 37},
+  [1503] = {.lex_state = 0},
+  [1504] = {.lex_state = 0},
+  [1505] = {.lex_state = 0},
+  [1506] = {.lex_state = 0},
+  [1507] = {.lex_state = 0},
+  [1508] = {.lex_state = 0},
+  [1509] = {.lex_state = 0},
+  [1510] = {.lex_state = 0},
+  [1511] = {.lex_state = 0},
+  [1512] = {.lex_state = 0},
+  [1513] = {.lex_state = 0},
+  [1514] = {.lex_state = 0},
+  [1515] = {.lex_state = 0},
+  [1516] = {.lex_state = 0},
+  [1517] = {.lex_state = 0},
+  [1518] = {.lex_state = 0},
+  [1519] = {.lex_state = 0},
+  [1520] = {.lex_state = 0},
+  [1521] = {.lex_state = 0},
+  [1522] = {.lex_state = 0},
+  [1523] = {.lex_state = 0},
+  [1524] = {.lex_state = 0},
+  [1525] = {.lex_state = 0},
+  [1526] = {.lex_state = 0},
+  [1527] = {.lex_state = 0},
+  [1528] = {.lex_state = 0},
+  [1529] = {.lex_state = 0},
+  [1530] = {.lex_state = 0},
+  [1531] = {.lex_state = 0},
+  [1532] = {.lex_state = 37},
+  [1533] = {.lex_state = 0},
+  [1534] = {.lex_state = 0},
+  [1535] = {.lex_state = 0},
+  [1536] = {.lex_state = 0},
+  [1537] = {.lex_state = 0},
+  [1538] = {.lex_state = 0},
+  [1539] = {.lex_state = 0},
+  [1540] = {.lex_state = 0},
+  [1541] = {.lex_state = 0},
+  [1542] = {.lex_state = 0},
+  [1543] = {.lex_state = 0},
+  [1544] = {.lex_state = 0},
+  [1545] = {.lex_state = 0},
+  [1546] = {.lex_state = 0},
+  [1547] = {.lex_state = 0},
+  [1548] = {.lex_state = 0},
+  [1549] = {.lex_state = 0},
+  [1550] = {.lex_state = 0},
+  [1551] = {.lex_state = 0},
+  [1552] = {.lex_state = 0},
+  [1553] = {.lex_state = 0},
+  [1554] = {.lex_state = 0},
+  [1555] = {.lex_state = 0},
+  [1556] = {.lex_state = 0},
+  [1557] = {.lex_state = 0},
+  [1558] = {.lex_state = 0},
+  [1559] = {.lex_state = 0},
+  [1560] = {.lex_state = 0},
+  [1561] = {.lex_state = 37},
+  [1562] = {.lex_state = 37},
+  [1563] = {.lex_state = 37},
+  [1564] = {.lex_state = 37},
+  [1565] = {.lex_state = 37},
+  [1566] = {.lex_state = 37},
+  [1567] = {.lex_state = 37},
+  [1568] = {.lex_state = 37},
+  [1569] = {.lex_state = 1},
+  [1570] = {.lex_state = 0, .external_lex_state = 9},
+  [1571] = {.lex_state = 0},
+  [1572] = {.lex_state = 0},
+  [1573] = {.lex_state = 0},
+  [1574] = {.lex_state = 0},
+  [1575] = {.lex_state = 1},
+  [1576] = {.lex_state = 0},
+  [1577] = {.lex_state = 0},
+  [1578] = {.lex_state = 0, .external_lex_state = 9},
+  [1579] = {.lex_state = 0},
+  [1580] = {.lex_state = 0},
+  [1581] = {.lex_state = 37},
+  [1582] = {.lex_state = 1},
+  [1583] = {.lex_state = 1},
+  [1584] = {.lex_state = 1},
+  [1585] = {.lex_state = 1},
+  [1586] = {.lex_state = 1},
+  [1587] = {.lex_state = 0},
+  [1588] = {.lex_state = 0},
+  [1589] = {.lex_state = 0},
+  [1590] = {.lex_state = 0},
+  [1591] = {.lex_state = 1},
+  [1592] = {.lex_state = 0},
+  [1593] = {.lex_state = 0},
+  [1594] = {.lex_state = 0},
+  [1595] = {.lex_state = 0},
+  [1596] = {.lex_state = 37},
+  [1597] = {.lex_state = 1},
+  [1598] = {.lex_state = 1},
+  [1599] = {.lex_state = 1},
+  [1600] = {.lex_state = 1},
+  [1601] = {.lex_state = 0},
+  [1602] = {.lex_state = 0},
+  [1603] = {.lex_state = 0},
+  [1604] = {.lex_state = 0},
+  [1605] = {.lex_state = 1},
+  [1606] = {.lex_state = 0},
+  [1607] = {.lex_state = 0},
+  [1608] = {.lex_state = 0},
+  [1609] = {.lex_state = 0},
+  [1610] = {.lex_state = 37},
+  [1611] = {.lex_state = 1},
+  [1612] = {.lex_state = 1},
+  [1613] = {.lex_state = 1},
+  [1614] = {.lex_state = 1},
+  [1615] = {.lex_state = 0},
+  [1616] = {.lex_state = 0},
+  [1617] = {.lex_state = 0},
+  [1618] = {.lex_state = 0},
+  [1619] = {.lex_state = 1},
+  [1620] = {.lex_state = 0},
+  [1621] = {.lex_state = 0},
+  [1622] = {.lex_state = 0},
+  [1623] = {.lex_state = 0},
+  [1624] = {.lex_state = 37},
+  [1625] = {.lex_state = 1},
+  [1626] = {.lex_state = 1},
+  [1627] = {.lex_state = 1},
+  [1628] = {.lex_state = 1},
+  [1629] = {.lex_state = 0},
+  [1630] = {.lex_state = 0},
+  [1631] = {.lex_state = 0},
+  [1632] = {.lex_state = 0},
+  [1633] = {.lex_state = 1},
+  [1634] = {.lex_state = 0},
+  [1635] = {.lex_state = 0},
+  [1636] = {.lex_state = 0},
+  [1637] = {.lex_state = 0},
+  [1638] = {.lex_state = 37},
+  [1639] = {.lex_state = 1},
+  [1640] = {.lex_state = 1},
+  [1641] = {.lex_state = 1},
+  [1642] = {.lex_state = 1},
+  [1643] = {.lex_state = 0},
+  [1644] = {.lex_state = 0},
+  [1645] = {.lex_state = 0},
+  [1646] = {.lex_state = 0},
+  [1647] = {.lex_state = 1},
+  [1648] = {.lex_state = 0},
+  [1649] = {.lex_state = 0},
+  [1650] = {.lex_state = 0},
+  [1651] = {.lex_state = 0},
+  [1652] = {.lex_state = 37},
+  [1653] = {.lex_state = 1},
+  [1654] = {.lex_state = 1},
+  [1655] = {.lex_state = 1},
+  [1656] = {.lex_state = 1},
+  [1657] = {.lex_state = 1},
+  [1658] = {.lex_state = 1},
+  [1659] = {.lex_state = 37},
+  [1660] = {.lex_state = 37},
+  [1661] = {.lex_state = 1},
+  [1662] = {.lex_state = 1},
+  [1663] = {.lex_state = 37},
+  [1664] = {.lex_state = 37},
+  [1665] = {.lex_state = 1},
+  [1666] = {.lex_state = 1},
+  [1667] = {.lex_state = 37},
+  [1668] = {.lex_state = 37},
+  [1669] = {.lex_state = 1},
+  [1670] = {.lex_state = 1},
+  [1671] = {.lex_state = 37},
+  [1672] = {.lex_state = 37},
+  [1673] = {.lex_state = 1},
+  [1674] = {.lex_state = 1},
+  [1675] = {.lex_state = 37},
+  [1676] = {.lex_state = 37},
+  [1677] = {.lex_state = 1},
+  [1678] = {.lex_state = 1},
+  [1679] = {.lex_state = 37},
+  [1680] = {.lex_state = 37},
+  [1681] = {.lex_state = 0},
+  [1682] = {.lex_state = 0},
+  [1683] = {.lex_state = 1},
+  [1684] = {.lex_state = 1},
+  [1685] = {.lex_state = 0},
+  [1686] = {.lex_state = 0},
+  [1687] = {.lex_state = 1},
+  [1688] = {.lex_state = 1},
+  [1689] = {.lex_state = 0},
+  [1690] = {.lex_state = 0},
+  [1691] = {.lex_state = 1},
+  [1692] = {.lex_state = 1},
+  [1693] = {.lex_state = 0},
+  [1694] = {.lex_state = 0},
+  [1695] = {.lex_state = 1},
+  [1696] = {.lex_state = 1},
+  [1697] = {.lex_state = 0},
+  [1698] = {.lex_state = 0},
+  [1699] = {.lex_state = 1},
+  [1700] = {.lex_state = 1},
+  [1701] = {.lex_state = 0},
+  [1702] = {.lex_state = 0},
+  [1703] = {.lex_state = 1},
+  [1704] = {.lex_state = 1},
+  [1705] = {.lex_state = 1},
+  [1706] = {.lex_state = 37},
+  [1707] = {.lex_state = 37},
+  [1708] = {.lex_state = 1},
+  [1709] = {.lex_state = 37},
+  [1710] = {.lex_state = 37},
+  [1711] = {.lex_state = 1},
+  [1712] = {.lex_state = 37},
+  [1713] = {.lex_state = 37},
+  [1714] = {.lex_state = 1},
+  [1715] = {.lex_state = 37},
+  [1716] = {.lex_state = 37},
+  [1717] = {.lex_state = 1},
+  [1718] = {.lex_state = 37},
+  [1719] = {.lex_state = 37},
+  [1720] = {.lex_state = 1},
+  [1721] = {.lex_state = 37},
+  [1722] = {.lex_state = 37},
+  [1723] = {.lex_state = 1},
+  [1724] = {.lex_state = 1},
+  [1725] = {.lex_state = 1},
+  [1726] = {.lex_state = 1},
+  [1727] = {.lex_state = 1},
+  [1728] = {.lex_state = 1},
+  [1729] = {.lex_state = 1},
+  [1730] = {.lex_state = 1},
+  [1731] = {.lex_state = 1},
+  [1732] = {.lex_state = 1},
+  [1733] = {.lex_state = 1},
+  [1734] = {.lex_state = 1},
 };
 
 static const uint16_t ts_parse_table[LARGE_STATE_COUNT][SYMBOL_COUNT] = {
@@ -8997,12 +7229,8 @@ static const uint16_t ts_parse_table[LARGE_STATE_COUNT][SYMBOL_COUNT] = {
     [sym_user_interaction_target] = ACTIONS(1),
     [sym_human_approval_target] = ACTIONS(1),
     [sym_stop_statement] = ACTIONS(1),
-    [sym_qualified_symbol_identifier] = ACTIONS(1),
     [sym_symbol_identifier] = ACTIONS(1),
     [sym_secret_identifier] = ACTIONS(1),
-    [sym_trigger_event_detail] = ACTIONS(1),
-    [sym_string] = ACTIONS(1),
-    [sym_interpolated_text] = ACTIONS(1),
     [sym_integer] = ACTIONS(1),
     [sym_float] = ACTIONS(1),
     [sym_or_operator] = ACTIONS(1),
@@ -45462,7 +43690,7 @@ TS_PUBLIC const TSLanguage *tree_sitter_jelvi(void) {
     .public_symbol_map = ts_symbol_map,
     .alias_map = ts_non_terminal_alias_map,
     .alias_sequences = &ts_alias_sequences[0][0],
-    .lex_modes = ts_lex_modes,
+    .lex_modes = (const void*)ts_lex_modes,
     .lex_fn = ts_lex,
     .keyword_lex_fn = ts_lex_keywords,
     .keyword_capture_token = sym_value_identifier,
@@ -45478,7 +43706,11 @@ TS_PUBLIC const TSLanguage *tree_sitter_jelvi(void) {
     .primary_state_ids = ts_primary_state_ids,
     .name = "jelvi",
     .max_reserved_word_set_size = 0,
-    .metadata = {.major_version = 0, .minor_version = 1, .patch_version = 0},
+    .metadata = {
+      .major_version = 0,
+      .minor_version = 1,
+      .patch_version = 0,
+    },
   };
   return &language;
 }

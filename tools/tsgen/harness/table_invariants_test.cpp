@@ -118,12 +118,22 @@ TEST(TsgenTables, ActionListsEndWithTheShiftAndRepetitionsReduceAuxiliaryRules) 
   EXPECT_GT(declared_conflict_entries, 0);
 }
 
-TEST(TsgenTables, TheErrorStateHasAnEntryForEveryTerminal) {
+TEST(TsgenTables, TheErrorStateRecoversOnEveryTokenItCanLexAlone) {
   const Tables &t = jelvi_tables();
+  // These tokens extend the text of tokens they never share a parse state with (a name
+  // before a dot, a word, a quote), so while recovering they would swallow what those
+  // tokens start; the error state leaves them out.
+  const std::set<std::string> left_out = {"qualified_symbol_identifier", "trigger_event_detail", "string",
+                                          "interpolated_text"};
   for (TSSymbol sym = 0; sym < t.language().token_count; sym++) {
+    std::string name = ts_language_symbol_name(&t.language(), sym);
     std::vector<TSParseAction> actions = t.actions(t.lookup(0, sym));
+    if (left_out.count(name)) {
+      EXPECT_TRUE(actions.empty()) << where(0, sym);
+      continue;
+    }
     ASSERT_EQ(actions.size(), 1u) << where(0, sym);
-    if (std::string(ts_language_symbol_name(&t.language(), sym)) == "comment") continue;
+    if (name == "comment") continue;
     EXPECT_EQ(actions[0].type, TSParseActionTypeRecover) << where(0, sym);
   }
   // The scanner is called with every external token valid during error recovery.

@@ -43,6 +43,50 @@ function intersect(a, b) {
   return out;
 }
 
+// The complement within Unicode scalar values: surrogate code points are not characters.
+const SURROGATES = [[0xd800, 0xdfff]];
+const complementChars = (set) => intersect(complement(set), complement(SURROGATES));
+
+const size = (set) => set.reduce((n, [a, b]) => n + b - a + 1, 0);
+
+// The lexer's order of character sets: smaller sets first, then range by range the
+// shorter range, then the lower start.
+function compare(a, b) {
+  const d = size(a) - size(b);
+  if (d !== 0) return d;
+  for (let k = 0; k < a.length && k < b.length; k += 1) {
+    const l = (a[k][1] - a[k][0]) - (b[k][1] - b[k][0]);
+    if (l !== 0) return l;
+    if (a[k][0] !== b[k][0]) return a[k][0] - b[k][0];
+  }
+  return 0;
+}
+
+// Ranges clipped to characters, so that no printed bound is a surrogate.
+function charRanges(set) {
+  const out = [];
+  for (const [a, b] of set) {
+    const lo = a >= 0xd800 && a <= 0xdfff ? 0xe000 : a;
+    const hi = b >= 0xd800 && b <= 0xdfff ? 0xd7ff : b;
+    if (lo <= hi) out.push([lo, hi]);
+  }
+  return out;
+}
+
+// Fewer ranges for the same test when the characters of `ignored` cannot occur:
+// ranges inside `ignored` go, and gaps inside `ignored` join their neighbours.
+function simplifyIgnoring(set, ignored) {
+  const covered = (lo, hi) => ignored.some(([a, b]) => a <= lo && hi <= b);
+  const out = [];
+  for (const [a, b] of set) {
+    if (covered(a, b)) continue;
+    const last = out[out.length - 1];
+    if (last && covered(last[1] + 1, a - 1)) last[1] = b;
+    else out.push([a, b]);
+  }
+  return out;
+}
+
 const intersects = (a, b) => intersect(a, b).length > 0;
 const contains = (set, c) => set.some(([a, b]) => a <= c && c <= b);
 const key = (set) => set.map(([a, b]) => (a === b ? `${a}` : `${a}-${b}`)).join(',');
@@ -71,5 +115,6 @@ function partition(sets) {
 }
 
 module.exports = {
-  MAX_CHAR, empty, ofChar, ofRange, union, complement, intersect, intersects, contains, key, equals, partition, normalizeRanges,
+  MAX_CHAR, empty, ofChar, ofRange, union, complement, complementChars, intersect, intersects, contains, key, equals,
+  partition, normalizeRanges, size, compare, charRanges, simplifyIgnoring,
 };

@@ -5,7 +5,7 @@ const { buildNfa } = require('./nfa');
 const { buildGrammarTables, buildParseTable, followingTokens } = require('./lr');
 const { TokenConflictMap, identifyKeywords } = require('./token_conflicts');
 const { CoincidentTokens, populateErrorState, minimizeParseTable } = require('./minimize');
-const { buildLexTable } = require('./lex_table');
+const { buildMainLexTable, buildKeywordLexTable, largeCharacterSets } = require('./lex_table');
 
 const SMALL_STATE_THRESHOLD = 64;
 
@@ -18,7 +18,7 @@ function generateTables(grammarJson, options = {}) {
   const conflicts = new TokenConflictMap(lex, followingTokens(g, gt));
   const coincident = new CoincidentTokens(built.states, L, g.word);
   const keywords = identifyKeywords(lex, conflicts, g.word, coincident);
-  populateErrorState(built.states, gt);
+  populateErrorState(built.states, gt, conflicts, coincident, keywords, g.word);
   const hiddenRule = (nt) => g.variables[nt].kind !== 'named';
   const states = minimizeParseTable(built.states, gt, conflicts, keywords, g.word, hiddenRule);
 
@@ -67,13 +67,13 @@ function generateTables(grammarJson, options = {}) {
   let maxProductionLength = 0;
   for (const v of g.variables) for (const p of v.productions) maxProductionLength = Math.max(maxProductionLength, p.steps.length);
 
-  // Lex modes: one lexer entry per distinct set of valid tokens (keywords lexed as the
-  // word token), one external row per distinct set of valid external tokens.
+  // Lex modes: each parse state's lexer entry (keywords lexed as the word token), and
+  // one external row per distinct set of valid external tokens.
   const keywordSet = new Set(keywords);
-  const entryIndex = new Map();
-  const entries = [];
   const externalRows = [[]];
   const externalRowIndex = new Map([['', 0]]);
+  const validTokens = [];
+  const eofValid = [];
   const lexModes = states.map((s) => {
     const tokens = new Set();
     let eof = false;
@@ -83,17 +83,16 @@ function generateTables(grammarJson, options = {}) {
       else if (t === END) eof = true;
       else externals.push(t - L);
     }
-    const list = [...tokens].sort((a, b) => a - b);
-    const key = `${eof ? 'e' : ''}${list.join(',')}`;
-    if (!entryIndex.has(key)) { entryIndex.set(key, entries.length); entries.push({ tokens: list, eof }); }
+    validTokens.push([...tokens].sort((a, b) => a - b));
+    eofValid.push(eof);
     externals.sort((a, b) => a - b);
     const ek = externals.join(',');
     if (!externalRowIndex.has(ek)) { externalRowIndex.set(ek, externalRows.length); externalRows.push(externals); }
-    return { entry: entryIndex.get(key), externalRow: externalRowIndex.get(ek) };
+    return { externalRow: externalRowIndex.get(ek) };
   });
-  const mainLexer = buildLexTable(lex, entries);
-  for (const m of lexModes) m.lexState = mainLexer.entryStates[m.entry];
-  const keywordLexer = keywords.length ? buildLexTable(lex, [{ tokens: keywords, eof: false }]) : null;
+  const mainLexer = buildMainLexTable(lex, validTokens, eofValid, conflicts, coincident);
+  lexModes.forEach((m, i) => { m.lexState = mainLexer.lexStateOf[i]; });
+  const keywordLexer = g.word !== null ? buildKeywordLexTable(lex, keywords) : null;
 
   const threshold = Math.min(SMALL_STATE_THRESHOLD, Math.floor(symbols.length / 2));
   let largeStateCount = 0;
@@ -119,6 +118,7 @@ function generateTables(grammarJson, options = {}) {
     externalRows,
     mainLexer,
     keywordLexer,
+    largeCharacterSets: largeCharacterSets(lex),
     keywords,
     wordSymbol: g.word === null ? 0 : idOfTerminal.get(g.word),
     usedConflicts: built.usedConflicts,

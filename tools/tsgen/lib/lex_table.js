@@ -1,88 +1,189 @@
 'use strict';
-// Lexer DFAs: one entry state per distinct set of valid tokens, built by subset
-// construction over the token NFA with the lexical preference rules, then
-// minimised. States are shared between entries when their NFA state sets agree.
+// Lexer DFAs. Parse states whose valid tokens can be lexed together share one entry
+// state (their token sets are merged when no token of one set can take text from a
+// token of the other); each entry state is built by subset construction over the
+// token NFA with the lexical preference rules, breadth first before the next entry
+// is added. The main table is then minimised and its states sorted by content, the
+// first state staying first; the keyword table is left as built.
 const CS = require('./charset');
 const { preferredCompletion, preferTransition } = require('./nfa');
+const { splitGroups } = require('./minimize');
 
 const END = 'end';
+// Sets of more ranges than this are tested with a shared range table.
+const LARGE_CHARACTER_RANGE_COUNT = 8;
 
-function buildLexTable(lex, entries) {
-  const { nfa, variables } = lex;
-  const states = [];
-  const ids = new Map();
-  const queue = [];
-  const addState = (nfaStates, eofValid) => {
+class LexTableBuilder {
+  constructor(lex) {
+    this.lex = lex;
+    this.states = [];
+    this.ids = new Map();
+    this.queue = [];
+  }
+
+  addState(nfaStates, eofValid) {
     const key = `${eofValid ? 'e' : ''}${nfaStates.join(',')}`;
-    if (ids.has(key)) return ids.get(key);
-    const id = states.length;
-    states.push({ accept: null, eof: null, advances: [] });
-    ids.set(key, id);
-    queue.push([id, nfaStates, eofValid]);
+    if (this.ids.has(key)) return this.ids.get(key);
+    const id = this.states.length;
+    this.states.push({ accept: null, eof: null, advances: [] });
+    this.ids.set(key, id);
+    this.queue.push([id, nfaStates, eofValid]);
     return id;
-  };
-  const entryStates = entries.map(({ tokens, eof }) => {
-    const starts = [];
-    for (const t of tokens) starts.push(...variables[t].startStates);
-    return addState(nfa.closure([...new Set(starts)].sort((a, b) => a - b)), eof);
-  });
-  for (let qi = 0; qi < queue.length; qi += 1) {
-    const [id, nfaStates, eofValid] = queue[qi];
-    const state = states[id];
+  }
+
+  // The entry state for the tokens (`eof`: the end of input is valid), with every state
+  // reachable from it.
+  addEntry(tokens, eof) {
+    const { nfa, variables } = this.lex;
+    const starts = [...new Set(tokens.flatMap((t) => variables[t].startStates))].sort((a, b) => a - b);
+    const entry = this.addState(nfa.closure(starts), eof);
+    while (this.queue.length) this.populate(...this.queue.shift());
+    return entry;
+  }
+
+  populate(id, nfaStates, eofValid) {
+    const { nfa, variables } = this.lex;
+    const state = this.states[id];
     const completion = preferredCompletion(variables, nfa.completions(nfaStates));
-    if (eofValid) state.eof = addState([], false);
+    if (eofValid) state.eof = this.addState([], false);
     for (const transition of nfa.transitions(nfaStates)) {
       if (completion && !preferTransition(transition, completion)) continue;
-      state.advances.push({ chars: transition.chars, state: addState(transition.states, false) });
+      state.advances.push({ chars: transition.chars, state: this.addState(transition.states, false) });
     }
     if (completion) state.accept = completion.token;
     else if (nfaStates.length === 0) state.accept = END;
   }
-  return minimizeLexTable({ states, entryStates });
 }
 
-function minimizeLexTable({ states, entryStates }) {
-  const signature = (s, i) => `${i === 0 ? 'first' : ''}|${s.accept}|${s.eof !== null}|${s.advances.map((a) => CS.key(a.chars)).join(';')}`;
-  const groupOf = new Array(states.length);
-  let groups = [];
-  const bySig = new Map();
-  states.forEach((s, i) => {
-    const sig = signature(s, i);
-    if (!bySig.has(sig)) { bySig.set(sig, groups.length); groups.push([]); }
-    groupOf[i] = bySig.get(sig);
-    groups[groupOf[i]].push(i);
-  });
-  for (let changed = true; changed;) {
-    changed = false;
-    const next = [];
-    const nextGroupOf = new Array(states.length);
-    for (const ids of groups) {
-      const bySucc = new Map();
-      for (const id of ids) {
-        const s = states[id];
-        const k = `${s.eof === null ? '' : groupOf[s.eof]}|${s.advances.map((a) => groupOf[a.state]).join(',')}`;
-        if (!bySucc.has(k)) { bySucc.set(k, next.length); next.push([]); }
-        nextGroupOf[id] = bySucc.get(k);
-        next[nextGroupOf[id]].push(id);
+// Whether the parse states of `other` can use the lexer state of `tokens`: for every
+// token in only one of the sets, no token of the other set may conflict with it or be
+// a prefix of it, nor overlap it unless both are valid in some parse state.
+function canMergeTokenSets(tokens, other, conflicts, coincident, L) {
+  for (let i = 0; i < L; i += 1) {
+    const inTokens = tokens.has(i);
+    if (inTokens === other.has(i)) continue;
+    for (const existing of inTokens ? other : tokens) {
+      if (conflicts.doesConflict(i, existing) || conflicts.prefix(i, existing)) return false;
+      if (!coincident.contains(i, existing) && (conflicts.doesOverlap(existing, i) || conflicts.doesOverlap(i, existing))) {
+        return false;
       }
     }
-    if (next.length !== groups.length) changed = true;
-    groups = next;
-    for (let i = 0; i < states.length; i += 1) groupOf[i] = nextGroupOf[i];
   }
-  // Number groups by their first state so that the output order follows construction.
-  const order = groups.map((ids, g) => [Math.min(...ids), g]).sort((a, b) => a[0] - b[0]);
-  const newId = new Array(groups.length);
-  order.forEach(([, g], k) => { newId[g] = k; });
-  const minimized = order.map(([first]) => {
-    const s = states[first];
-    return {
-      accept: s.accept,
-      eof: s.eof === null ? null : newId[groupOf[s.eof]],
-      advances: s.advances.map((a) => ({ chars: a.chars, state: newId[groupOf[a.state]] })),
-    };
-  });
-  return { states: minimized, entryStates: entryStates.map((s) => newId[groupOf[s]]) };
+  return true;
 }
 
-module.exports = { buildLexTable, END };
+// The main lexer: `validTokens[s]` lists the lexical tokens valid in parse state s
+// (keywords already replaced by the word token) and `eofValid[s]` whether the end of
+// input is. Returns the table and each parse state's lex state.
+function buildMainLexTable(lex, validTokens, eofValid, conflicts, coincident) {
+  const L = lex.variables.length;
+  const groups = [];
+  validTokens.forEach((list, s) => {
+    const tokens = new Set(list);
+    const group = groups.find((g) => canMergeTokenSets(g.tokens, tokens, conflicts, coincident, L));
+    if (group) {
+      for (const t of tokens) group.tokens.add(t);
+      group.eof = group.eof || eofValid[s];
+      group.parseStates.push(s);
+    } else groups.push({ tokens, eof: eofValid[s], parseStates: [s] });
+  });
+  const builder = new LexTableBuilder(lex);
+  const lexStateOf = new Array(validTokens.length);
+  for (const g of groups) {
+    const entry = builder.addEntry([...g.tokens].sort((a, b) => a - b), g.eof);
+    for (const s of g.parseStates) lexStateOf[s] = entry;
+  }
+  const minimized = minimizeLexTable(builder.states);
+  const sorted = sortLexStates(minimized.states);
+  return {
+    states: sorted.states,
+    lexStateOf: lexStateOf.map((id) => sorted.newId[minimized.groupOf[id]]),
+  };
+}
+
+// A lexer for one set of tokens, unminimised; its entry is state 0.
+function buildLexTable(lex, tokens, eof) {
+  const builder = new LexTableBuilder(lex);
+  builder.addEntry(tokens, eof);
+  return { states: builder.states };
+}
+
+const buildKeywordLexTable = (lex, keywords) => buildLexTable(lex, keywords, false);
+
+// Groups states by what they accept and on which characters they advance, then splits
+// groups whose members advance to different groups. Each group becomes the state of
+// its first member.
+function minimizeLexTable(states) {
+  const signature = (s, i) => `${i === 0}|${s.accept}|${s.eof !== null}|${s.advances.map((a) => CS.key(a.chars)).join(';')}`;
+  const bySignature = new Map();
+  const groups = [];
+  states.forEach((s, i) => {
+    const sig = signature(s, i);
+    if (!bySignature.has(sig)) { bySignature.set(sig, groups.length); groups.push([]); }
+    groups[bySignature.get(sig)].push(i);
+  });
+  const groupOf = new Array(states.length);
+  groups.forEach((ids, g) => { for (const id of ids) groupOf[id] = g; });
+  const differ = (a, b) => a.advances.some((x, k) => groupOf[x.state] !== groupOf[b.advances[k].state]);
+  while (splitGroups(states, groups, groupOf, differ));
+  const minimized = groups.map((ids) => {
+    const s = states[ids[0]];
+    return {
+      accept: s.accept,
+      eof: s.eof === null ? null : groupOf[s.eof],
+      advances: s.advances.map((a) => ({ chars: a.chars, state: groupOf[a.state] })),
+    };
+  });
+  return { states: minimized, groupOf };
+}
+
+// Order of lex states: accepting nothing first, then the end of input, then tokens in
+// grammar order; then by the end-of-input successor; then transition by transition.
+function compareLexStates(a, b) {
+  const acceptRank = (s) => (s.accept === null ? -2 : s.accept === END ? -1 : s.accept);
+  if (acceptRank(a) !== acceptRank(b)) return acceptRank(a) - acceptRank(b);
+  if ((a.eof === null) !== (b.eof === null)) return a.eof === null ? -1 : 1;
+  if (a.eof !== b.eof) return a.eof - b.eof;
+  for (let k = 0; k < a.advances.length && k < b.advances.length; k += 1) {
+    const c = CS.compare(a.advances[k].chars, b.advances[k].chars) || a.advances[k].state - b.advances[k].state;
+    if (c !== 0) return c;
+  }
+  return a.advances.length - b.advances.length;
+}
+
+function sortLexStates(states) {
+  const order = states.map((_, i) => i);
+  const rest = order.slice(1).sort((x, y) => compareLexStates(states[x], states[y]) || x - y);
+  const oldOf = [0, ...rest];
+  const newId = new Array(states.length);
+  oldOf.forEach((old, k) => { newId[old] = k; });
+  return {
+    newId,
+    states: oldOf.map((old) => {
+      const s = states[old];
+      return {
+        accept: s.accept,
+        eof: s.eof === null ? null : newId[s.eof],
+        advances: s.advances.map((a) => ({ chars: a.chars, state: newId[a.state] })),
+      };
+    }),
+  };
+}
+
+// Character sets of more than LARGE_CHARACTER_RANGE_COUNT ranges met while lexing one
+// token alone, each with the token it came from, in token order.
+function largeCharacterSets(lex) {
+  const out = [];
+  for (let t = 0; t < lex.variables.length; t += 1) {
+    for (const s of buildLexTable(lex, [t], false).states) {
+      let chars = CS.empty();
+      for (const a of s.advances) chars = CS.union(chars, a.chars);
+      if (chars.length > LARGE_CHARACTER_RANGE_COUNT && !out.some((o) => CS.equals(o.chars, chars))) out.push({ token: t, chars });
+    }
+  }
+  return out;
+}
+
+module.exports = {
+  buildLexTable, buildMainLexTable, buildKeywordLexTable, largeCharacterSets, canMergeTokenSets, END, LARGE_CHARACTER_RANGE_COUNT,
+};

@@ -27,12 +27,32 @@ class CoincidentTokens {
   withoutWord(a, b) { return this.noWord[a * this.L + b] === 1; }
 }
 
-// The error state recovers on every terminal; comments stay extras.
-function populateErrorState(states, gt) {
+// The error state recovers on the end of input, on every external token and on the
+// lexical tokens it can lex without taking text from another token: a token that
+// never matches a shorter or longer string of a token it does not share a state with
+// is conflict-free; any other token is left out when it conflicts with a
+// conflict-free token it never shares a state with. Keywords and the word token stay.
+function populateErrorState(states, gt, conflicts, coincident, keywords, word) {
   const state = states[0];
-  for (let t = 0; t < gt.T; t += 1) {
-    if (!state.terminals.has(t)) state.terminals.set(t, [{ type: 'recover' }]);
+  const { L } = gt;
+  const conflictFree = [];
+  for (let i = 0; i < L; i += 1) {
+    let free = true;
+    for (let j = 0; j < L && free; j += 1) {
+      if (j !== i && !coincident.contains(i, j) && conflicts.shorterOrLonger(i, j)) free = false;
+    }
+    if (free) conflictFree.push(i);
   }
+  const freeSet = new Set(conflictFree);
+  const keywordSet = new Set(keywords);
+  const recover = () => [{ type: 'recover' }];
+  for (let t = 0; t < L; t += 1) {
+    if (!freeSet.has(t) && !keywordSet.has(t) && t !== word
+      && conflictFree.some((f) => !coincident.contains(t, f) && conflicts.doesConflict(t, f))) continue;
+    if (!state.terminals.has(t)) state.terminals.set(t, recover());
+  }
+  for (let t = L; t < gt.T; t += 1) if (!state.terminals.has(t)) state.terminals.set(t, recover());
+  state.terminals.set(gt.END, recover());
 }
 
 function sameAction(a, b, groupOf) {
@@ -216,4 +236,4 @@ function sortMap(map) {
   return new Map([...map.entries()].sort((a, b) => a[0] - b[0]));
 }
 
-module.exports = { CoincidentTokens, populateErrorState, minimizeParseTable };
+module.exports = { CoincidentTokens, populateErrorState, minimizeParseTable, splitGroups };

@@ -65,17 +65,22 @@ class Nfa {
     return set;
   }
 
-  // Outgoing transitions grouped into disjoint character sets; a group's precedence is
-  // the highest precedence among its member transitions.
+  // Outgoing transitions on disjoint character sets, one per set of target states and
+  // precedence (the highest among the member transitions), smallest character set first.
   transitions(states) {
     const adv = states.filter((s) => this.kind[s] === 'adv');
     if (!adv.length) return [];
-    return CS.partition(adv.map((s) => this.chars[s])).map(({ set, labels }) => {
-      const targets = labels.map((l) => this.next[adv[l]]);
+    const byTarget = new Map();
+    for (const { set, labels } of CS.partition(adv.map((s) => this.chars[s]))) {
+      const targets = [...new Set(labels.map((l) => this.next[adv[l]]))].sort((a, b) => a - b);
       let prec = -Infinity;
       for (const l of labels) prec = Math.max(prec, this.prec[adv[l]]);
-      return { chars: set, states: this.closure([...new Set(targets)].sort((a, b) => a - b)), prec };
-    });
+      const k = `${targets.join(',')}|${prec}`;
+      const seen = byTarget.get(k);
+      if (seen) seen.chars = CS.union(seen.chars, set);
+      else byTarget.set(k, { chars: set, states: this.closure(targets), prec });
+    }
+    return [...byTarget.values()].sort((a, b) => CS.compare(a.chars, b.chars));
   }
 }
 

@@ -44,9 +44,9 @@ function parseRegex(source, where) {
     if (s === 'w') return WORD;
     if (s === 's') return SPACE;
     if (s === 'd') return DIGIT;
-    if (s === 'W') return CS.complement(WORD);
-    if (s === 'S') return CS.complement(SPACE);
-    if (s === 'D') return CS.complement(DIGIT);
+    if (s === 'W') return CS.complementChars(WORD);
+    if (s === 'S') return CS.complementChars(SPACE);
+    if (s === 'D') return CS.complementChars(DIGIT);
     if (s === 'b' && !inClass) fail('word boundaries (\\b) are not supported');
     // Tree-sitter's own generator reads \0-\9 as back-references and refuses the
     // grammar; refusing them here keeps the grammar loadable by both tools.
@@ -87,7 +87,7 @@ function parseRegex(source, where) {
         set = CS.union(set, lo);
       }
     }
-    return { type: 'CHARS', set: negated ? CS.complement(set) : set };
+    return { type: 'CHARS', set: negated ? CS.complementChars(set) : set };
   };
 
   const quantify = (atom) => {

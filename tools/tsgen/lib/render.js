@@ -1,7 +1,7 @@
 'use strict';
 // Renders the tables as parser.c for the tree-sitter runtime (language ABI 15).
 // The output depends only on the tables: no timestamps, paths or hash order.
-const CS = require('./charset');
+const { renderLexFunctions } = require('./render_lex');
 
 const REPLACEMENTS = {
   '~': 'TILDE', '`': 'BQUOTE', '!': 'BANG', '@': 'AT', '#': 'POUND', $: 'DOLLAR', '%': 'PERCENT', '^': 'CARET',
@@ -34,40 +34,6 @@ function cString(text) {
     else out += c;
   }
   return `${out}"`;
-}
-
-function charLiteral(c) {
-  if (c === 0) return '0';
-  if (c === 9) return "'\\t'";
-  if (c === 10) return "'\\n'";
-  if (c === 13) return "'\\r'";
-  if (c === 39) return "'\\''";
-  if (c === 92) return "'\\\\'";
-  if (c >= 0x20 && c < 0x7f) return `'${String.fromCharCode(c)}'`;
-  return `0x${c.toString(16)}`;
-}
-
-function positive(set) {
-  return set.map(([a, b]) => {
-    if (a === b) return `lookahead == ${charLiteral(a)}`;
-    if (b === a + 1) return `lookahead == ${charLiteral(a)} || lookahead == ${charLiteral(b)}`;
-    return `(${charLiteral(a)} <= lookahead && lookahead <= ${charLiteral(b)})`;
-  }).join(' ||\n          ');
-}
-
-// Sets that run from U+0000 to the last code point are written as the complement, so
-// that an invalid byte (lookahead -1) passes them; every set holding U+0000 is guarded
-// against the end of input, where the runtime reports lookahead 0 without progress.
-function condition(set) {
-  const hasNul = CS.contains(set, 0);
-  if (hasNul && CS.contains(set, CS.MAX_CHAR)) {
-    const rest = CS.complement(set);
-    const terms = rest.map(([a, b]) => (a === b ? `lookahead != ${charLiteral(a)}`
-      : `(lookahead < ${charLiteral(a)} || ${charLiteral(b)} < lookahead)`));
-    return ['!eof', ...terms].join(' &&\n          ');
-  }
-  const body = positive(set);
-  return hasNul ? `!eof && (${body})` : body;
 }
 
 function renderParser(t) {
@@ -212,28 +178,8 @@ function renderParser(t) {
   w('};');
   w();
 
-  const renderLexer = (fnName, table) => {
-    w(`static bool ${fnName}(TSLexer *lexer, TSStateId state) {`);
-    w('  START_LEXER();');
-    w('  eof = lexer->eof(lexer);');
-    w('  switch (state) {');
-    table.states.forEach((s, i) => {
-      w(`    case ${i}:`);
-      if (s.accept !== null) {
-        w(`      ACCEPT_TOKEN(${s.accept === 'end' ? 'ts_builtin_sym_end' : symbolOfTerminal(s.accept)});`);
-      }
-      if (s.eof !== null) w(`      if (eof) ADVANCE(${s.eof});`);
-      for (const a of s.advances) w(`      if (${condition(a.chars)}) ADVANCE(${a.state});`);
-      w('      END_STATE();');
-    });
-    w('    default:');
-    w('      return false;');
-    w('  }');
-    w('}');
-    w();
-  };
-  renderLexer('ts_lex', t.mainLexer);
-  if (t.keywordLexer) renderLexer('ts_lex_keywords', t.keywordLexer);
+  const acceptIdent = (accept) => (accept === 'end' ? 'ts_builtin_sym_end' : symbolOfTerminal(accept));
+  for (const line of renderLexFunctions(t, acceptIdent, symbolOfTerminal)) w(line);
 
   w('static const TSLexerMode ts_lex_modes[STATE_COUNT] = {');
   t.lexModes.forEach((m, i) => {
@@ -351,7 +297,7 @@ function renderParser(t) {
   w('    .public_symbol_map = ts_symbol_map,');
   w('    .alias_map = ts_non_terminal_alias_map,');
   w('    .alias_sequences = &ts_alias_sequences[0][0],');
-  w('    .lex_modes = ts_lex_modes,');
+  w('    .lex_modes = (const void*)ts_lex_modes,');
   w('    .lex_fn = ts_lex,');
   if (t.keywordLexer) {
     w('    .keyword_lex_fn = ts_lex_keywords,');
@@ -371,7 +317,11 @@ function renderParser(t) {
   w('    .primary_state_ids = ts_primary_state_ids,');
   w(`    .name = ${cString(t.name)},`);
   w('    .max_reserved_word_set_size = 0,');
-  w(`    .metadata = {.major_version = ${major}, .minor_version = ${minor}, .patch_version = ${patch}},`);
+  w('    .metadata = {');
+  w(`      .major_version = ${major},`);
+  w(`      .minor_version = ${minor},`);
+  w(`      .patch_version = ${patch},`);
+  w('    },');
   w('  };');
   w('  return &language;');
   w('}');
@@ -381,4 +331,4 @@ function renderParser(t) {
   return `${out.join('\n')}\n`;
 }
 
-module.exports = { renderParser, sanitize, condition };
+module.exports = { renderParser, sanitize };

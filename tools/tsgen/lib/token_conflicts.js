@@ -29,14 +29,15 @@ function computeStatus(lex, followingChars, i, j) {
       result[side(live[0])].differentString = true;
       continue;
     }
+    // The completion kept for the transitions below is the preferred one.
     let completion = null;
     for (const c of nfa.completions(states)) {
       if (completion === null) { completion = c; continue; }
-      const preferred = preferToken(variables, completion, c) ? completion.token : c.token;
-      result[side(preferred)].sameString = true;
+      if (c.token === completion.token) continue;
+      if (!preferToken(variables, completion, c)) completion = c;
+      result[side(completion.token)].sameString = true;
     }
     for (const transition of nfa.transitions(states)) {
-      let canAdvance = true;
       if (completion !== null) {
         const successorTokens = nfa.tokensOf(transition.states);
         if (!successorTokens.includes(completion.token) && successorTokens.length) {
@@ -47,12 +48,12 @@ function computeStatus(lex, followingChars, i, j) {
             status.continuation = true;
             if (CS.intersects(transition.chars, followingChars[other])) status.validContinuation = true;
           } else {
+            // The lexer keeps the completion here, but the longer strings are still
+            // explored: they can show other relations between the two tokens.
             result[side(completion.token)].prefix = true;
-            canAdvance = false;
           }
         }
       }
-      if (!canAdvance) continue;
       const k = transition.states.join(',');
       if (!visited.has(k)) { visited.add(k); queue.push(transition.states); }
     }
@@ -96,6 +97,7 @@ class TokenConflictMap {
   prefix(i, j) { return this.status(i, j).prefix; }
   doesConflict(i, j) { const s = this.status(i, j); return s.validContinuation || s.sameString; }
   doesOverlap(i, j) { const s = this.status(i, j); return s.prefix || s.sameString || s.continuation; }
+  // Without separators, a token matches shorter or longer exactly when it has a valid continuation.
   shorterOrLonger(i, j) { return this.status(i, j).validContinuation; }
   sameStatus(a, b, other) {
     const l = this.status(a, other);

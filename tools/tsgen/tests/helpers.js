@@ -20,7 +20,7 @@ function tablesFor(options) {
 // each accepting state, advance while a transition matches, return the last record.
 function runLexer(table, entry, text) {
   const cps = Array.from(text).map((c) => c.codePointAt(0));
-  let state = table.entryStates[entry];
+  let state = entry;
   let pos = 0;
   let result = null;
   for (;;) {
@@ -45,7 +45,7 @@ function lexWith(tables, tokenNames, text, { eof = false } = {}) {
     if (i < 0) throw new Error(`no token ${n}`);
     return i;
   });
-  const table = buildLexTable(tables.lex, [{ tokens, eof }]);
+  const table = buildLexTable(tables.lex, tokens, eof);
   const r = runLexer(table, 0, text);
   if (!r) return null;
   return { token: r.token === 'end' ? 'end' : lexical[r.token].name, text: Array.from(text).slice(0, r.length).join('') };

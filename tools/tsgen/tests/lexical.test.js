@@ -5,7 +5,7 @@ const { dsl, tablesFor, lexWith } = require('./helpers');
 const { parseRegex } = require('../lib/regex');
 const { GrammarError } = require('../lib/dsl');
 const CS = require('../lib/charset');
-const { condition } = require('../lib/render');
+const { transitionCondition, charLiteral } = require('../lib/render_lex');
 
 const { seq, choice, token, prec } = dsl;
 
@@ -95,14 +95,27 @@ test('end of input is a token of its own where valid', () => {
   assert.deepEqual(lexWith(tables, ['t'], 'aa', { eof: true }), { token: 't', text: 'aa' });
 });
 
-test('character conditions guard U+0000 at end of input and let invalid bytes through negated classes', () => {
-  assert.equal(condition(CS.ofRange(97, 122)), "('a' <= lookahead && lookahead <= 'z')");
-  assert.equal(condition(CS.union(CS.ofChar(0), CS.ofChar(65))), "!eof && (lookahead == 0 ||\n          lookahead == 'A')");
-  const negated = CS.complement(CS.union(CS.ofChar(10), CS.ofChar(13)));
-  assert.equal(condition(negated), "!eof &&\n          lookahead != '\\n' &&\n          lookahead != '\\r'");
-  const evalCondition = (text, lookahead, eof) => Function('lookahead', 'eof', `return ${text.replace(/'(\\?.)'/g, (m, c) => String((c === '\\n' ? '\n' : c === '\\r' ? '\r' : c === '\\t' ? '\t' : c.replace('\\', '')).codePointAt(0)))};`)(lookahead, eof);
-  assert.equal(evalCondition(condition(negated), -1, false), true);
-  assert.equal(evalCondition(condition(negated), 0, true), false);
-  assert.equal(evalCondition(condition(negated), 0, false), true);
-  assert.equal(evalCondition(condition(CS.ofRange(97, 122)), -1, false), false);
+test('character conditions: ranges, U+0000 only before the end of input, negated classes, handled characters', () => {
+  const nl = '\n          ';
+  const test1 = (chars, ignored = CS.empty()) => transitionCondition(chars, ignored, [], [], new Set(), nl);
+  const notNewline = CS.complementChars(CS.union(CS.ofChar(10), CS.ofChar(13)));
+  const cases = [
+    [CS.ofRange(97, 122), CS.empty(), "('a' <= lookahead && lookahead <= 'z')"],
+    [CS.ofRange(97, 98), CS.empty(), `lookahead == 'a' ||${nl}lookahead == 'b'`],
+    [CS.union(CS.ofChar(0), CS.ofChar(65)), CS.empty(), `(!eof && lookahead == 00) ||${nl}lookahead == 'A'`],
+    [CS.ofRange(0, 9), CS.empty(), "(!eof && lookahead <= '\\t')"],
+    [notNewline, CS.empty(), `lookahead != 0 &&${nl}lookahead != '\\n' &&${nl}lookahead != '\\r'`],
+    [CS.union(CS.ofChar(97), CS.ofChar(99)), CS.ofChar(98), "('a' <= lookahead && lookahead <= 'c')"],
+    [CS.union(CS.ofChar(97), CS.ofChar(99)), CS.ofChar(97), "lookahead == 'c'"],
+    [CS.ofChar(97), CS.ofRange(97, 99), null],
+  ];
+  for (const [chars, ignored, expected] of cases) assert.equal(test1(chars, ignored), expected);
+  const run = (text, lookahead, eof) => Function('lookahead', 'eof', `return ${text.replace(/'(\\?.)'/g, (m, c) => String((c === '\\n' ? '\n' : c === '\\r' ? '\r' : c === '\\t' ? '\t' : c.replace('\\', '')).codePointAt(0)))};`)(lookahead, eof);
+  // An invalid byte (lookahead -1) passes a negated class; U+0000 passes only before the end.
+  assert.equal(run(test1(notNewline), -1, false), true);
+  assert.equal(run(test1(notNewline), 10, false), false);
+  assert.equal(run(test1(CS.ofRange(0, 9)), 0, true), false);
+  assert.equal(run(test1(CS.ofRange(0, 9)), 0, false), true);
+  assert.deepEqual([0, 9, 12, 39, 92, 32, 0x7f, 1, 0xe9].map(charLiteral),
+    ['0', "'\\t'", "'\\f'", "'\\''", "'\\\\'", "' '", '0x7f', '0x01', '0xe9']);
 });
