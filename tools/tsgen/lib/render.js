@@ -8,29 +8,50 @@ const REPLACEMENTS = {
   '&': 'AMP', '*': 'STAR', '(': 'LPAREN', ')': 'RPAREN', '-': 'DASH', '+': 'PLUS', '=': 'EQ', '{': 'LBRACE',
   '}': 'RBRACE', '[': 'LBRACK', ']': 'RBRACK', '\\': 'BSLASH', '|': 'PIPE', ':': 'COLON', ';': 'SEMI', '"': 'DQUOTE',
   "'": 'SQUOTE', '<': 'LT', '>': 'GT', ',': 'COMMA', '.': 'DOT', '?': 'QMARK', '/': 'SLASH', '\n': 'LF', '\r': 'CR',
-  '\t': 'TAB', ' ': 'SPACE', '\0': 'NULL',
+  '\t': 'TAB', '\0': 'NULL', '\x7f': 'DEL', '\ufeff': 'BOM',
 };
+// Names of the other control characters, U+0001 to U+001F.
+const CONTROL_NAMES = [null, 'SOH', 'STX', 'ETX', 'EOT', 'ENQ', 'ACK', 'BEL', 'BS', null, null, 'VTAB', 'FF', null, 'SO',
+  'SI', 'DLE', 'DC1', 'DC2', 'DC3', 'DC4', 'NAK', 'SYN', 'ETB', 'CAN', 'EM', 'SUB', 'ESC', 'FS', 'GS', 'RS', 'US'];
 
+const hex = (cp, width) => cp.toString(16).padStart(width, '0');
+
+// A C identifier part for a symbol name: punctuation by name, other characters by code
+// point; a space counts only when it is the whole name.
 function sanitize(name) {
   let out = '';
   for (const c of name) {
     if (/[A-Za-z0-9_]/.test(c)) { out += c; continue; }
-    const word = REPLACEMENTS[c] || `u${c.codePointAt(0).toString(16).toUpperCase()}`;
+    const cp = c.codePointAt(0);
+    let word = REPLACEMENTS[c] || CONTROL_NAMES[cp] || null;
+    if (c === ' ') {
+      if (name.length !== 1) continue;
+      word = 'SPACE';
+    }
+    if (word === null) {
+      out += cp > 0xffff ? `U${hex(cp, 8)}` : `u${hex(cp, 4)}`;
+      continue;
+    }
     if (out && !out.endsWith('_')) out += '_';
     out += word;
   }
   return out;
 }
 
+const STRING_ESCAPES = {
+  '"': '\\"', '?': '\\?', '\\': '\\\\', '\x07': '\\a', '\b': '\\b', '\v': '\\v', '\f': '\\f', '\n': '\\n', '\r': '\\r',
+  '\t': '\\t', '\0': '\\0',
+};
+
+// A C string literal holding only printable ASCII.
 function cString(text) {
   let out = '"';
   for (const c of text) {
     const cp = c.codePointAt(0);
-    if (c === '"' || c === '\\') out += `\\${c}`;
-    else if (c === '\n') out += '\\n';
-    else if (c === '\r') out += '\\r';
-    else if (c === '\t') out += '\\t';
-    else if (cp < 0x20 || cp === 0x7f) out += `\\${cp.toString(8).padStart(3, '0')}`;
+    if (STRING_ESCAPES[c]) out += STRING_ESCAPES[c];
+    else if (cp < 0x20) out += `\\x${hex(cp, 2)}`;
+    else if (cp >= 0x10000) out += `\\U${hex(cp, 8)}`;
+    else if (cp >= 0x7f) out += `\\u${hex(cp, 4)}`;
     else out += c;
   }
   return `${out}"`;
@@ -286,13 +307,17 @@ function renderParser(t) {
   w('    .field_count = FIELD_COUNT,');
   w('    .max_alias_sequence_length = MAX_ALIAS_SEQUENCE_LENGTH,');
   w('    .parse_table = &ts_parse_table[0][0],');
-  w(`    .small_parse_table = ${smallStates ? 'ts_small_parse_table' : 'NULL'},`);
-  w(`    .small_parse_table_map = ${smallStates ? 'ts_small_parse_table_map' : 'NULL'},`);
+  if (smallStates) {
+    w('    .small_parse_table = ts_small_parse_table,');
+    w('    .small_parse_table_map = ts_small_parse_table_map,');
+  }
   w('    .parse_actions = ts_parse_actions,');
   w('    .symbol_names = ts_symbol_names,');
-  w(`    .field_names = ${hasFields ? 'ts_field_names' : 'NULL'},`);
-  w(`    .field_map_slices = ${hasFields ? 'ts_field_map_slices' : 'NULL'},`);
-  w(`    .field_map_entries = ${hasFields ? 'ts_field_map_entries' : 'NULL'},`);
+  if (hasFields) {
+    w('    .field_names = ts_field_names,');
+    w('    .field_map_slices = ts_field_map_slices,');
+    w('    .field_map_entries = ts_field_map_entries,');
+  }
   w('    .symbol_metadata = ts_symbol_metadata,');
   w('    .public_symbol_map = ts_symbol_map,');
   w('    .alias_map = ts_non_terminal_alias_map,');
@@ -331,4 +356,4 @@ function renderParser(t) {
   return `${out.join('\n')}\n`;
 }
 
-module.exports = { renderParser, sanitize };
+module.exports = { renderParser, sanitize, cString };

@@ -114,9 +114,10 @@ class TokenConflictMap {
 function identifyKeywords(lex, conflicts, word, coincident) {
   if (word === null) return [];
   const { nfa, variables } = lex;
-  const isLetter = (c) => (c >= 65 && c <= 90) || (c >= 97 && c <= 122) || c === 95;
+  // Letters in the Unicode sense (the Alphabetic property), or the underscore.
+  const isLetter = (c) => c === 95 || /\p{Alphabetic}/u.test(String.fromCodePoint(c));
   const alphabeticStart = (t) => nfa.transitions(variables[t].startStates)
-    .every((tr) => tr.chars.every(([a, b]) => { for (let c = a; c <= b; c += 1) if (!isLetter(c)) return false; return true; }));
+    .every((tr) => CS.charRanges(tr.chars).every(([a, b]) => { for (let c = a; c <= b; c += 1) if (!isLetter(c)) return false; return true; }));
   const candidates = [];
   for (let t = 0; t < variables.length; t += 1) {
     if (t === word) continue;

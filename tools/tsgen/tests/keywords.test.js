@@ -57,3 +57,16 @@ test('without a word token there are no keywords and no keyword lexer', () => {
   assert.equal(tables.keywordLexer, null);
   assert.equal(tables.wordSymbol, 0);
 });
+
+test('a keyword may start with any letter, not only an ASCII one', () => {
+  const tables = tablesFor({
+    name: 'g',
+    word: ($) => $.identifier,
+    rules: {
+      start: ($) => seq(choice('été', 'if', '1st'), $.identifier),
+      identifier: () => /[a-zà-ÿ_][a-zà-ÿ0-9_]*/,
+    },
+  });
+  // "1st" starts with a digit.
+  assert.deepEqual(keywordNames(tables), ['if', 'été']);
+});

@@ -6,6 +6,7 @@ const { parseRegex } = require('../lib/regex');
 const { GrammarError } = require('../lib/dsl');
 const CS = require('../lib/charset');
 const { transitionCondition, charLiteral } = require('../lib/render_lex');
+const { sanitize, cString } = require('../lib/render');
 
 const { seq, choice, token, prec } = dsl;
 
@@ -118,4 +119,16 @@ test('character conditions: ranges, U+0000 only before the end of input, negated
   assert.equal(run(test1(CS.ofRange(0, 9)), 0, false), true);
   assert.deepEqual([0, 9, 12, 39, 92, 32, 0x7f, 1, 0xe9].map(charLiteral),
     ['0', "'\\t'", "'\\f'", "'\\''", "'\\\\'", "' '", '0x7f', '0x01', '0xe9']);
+});
+
+test('symbol names in C: identifiers and string literals', () => {
+  const identifiers = [
+    ['+=', 'PLUS_EQ'], [' ', 'SPACE'], ['a b', 'ab'], ['é', 'u00e9'], ['naïve', 'nau00efve'], ['😀', 'U0001f600'],
+    ['\f', 'FF'], ['\x7f', 'DEL'], ['x\n', 'x_LF'], ['List', 'List'],
+  ];
+  for (const [name, expected] of identifiers) assert.equal(sanitize(name), expected, JSON.stringify(name));
+  const strings = [
+    ['a?b', '"a\\?b"'], ['"\\', '"\\"\\\\"'], ['é', '"\\u00e9"'], ['😀', '"\\U0001f600"'], ['\x01\0\t', '"\\x01\\0\\t"'],
+  ];
+  for (const [text, expected] of strings) assert.equal(cString(text), expected, JSON.stringify(text));
 });
