@@ -11,7 +11,7 @@ const SMALL_STATE_THRESHOLD = 64;
 
 function generateTables(grammarJson, options = {}) {
   const g = prepareGrammar(grammarJson);
-  const lex = buildNfa(g.lexical);
+  const lex = buildNfa(g.lexical, g.separators);
   const gt = buildGrammarTables(g);
   const { L, E, END, T } = gt;
   const built = buildParseTable(g, gt);

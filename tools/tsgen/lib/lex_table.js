@@ -45,10 +45,13 @@ class LexTableBuilder {
     const { nfa, variables } = this.lex;
     const state = this.states[id];
     const completion = preferredCompletion(variables, nfa.completions(nfaStates));
+    const hasSeparator = nfa.hasSeparatorTransition(nfaStates);
     if (eofValid) state.eof = this.addState([], false);
     for (const transition of nfa.transitions(nfaStates)) {
-      if (completion && !preferTransition(transition, completion)) continue;
-      state.advances.push({ chars: transition.chars, state: this.addState(transition.states, false) });
+      if (completion && !preferTransition(nfa, transition, completion, hasSeparator)) continue;
+      // Skipping a separator keeps the end of input valid.
+      const next = this.addState(transition.states, eofValid && transition.isSeparator);
+      state.advances.push({ chars: transition.chars, state: next, skip: transition.isSeparator });
     }
     if (completion) state.accept = completion.token;
     else if (nfaStates.length === 0) state.accept = END;
@@ -114,7 +117,7 @@ const buildKeywordLexTable = (lex, keywords) => buildLexTable(lex, keywords, fal
 // groups whose members advance to different groups. Each group becomes the state of
 // its first member.
 function minimizeLexTable(states) {
-  const signature = (s, i) => `${i === 0}|${s.accept}|${s.eof !== null}|${s.advances.map((a) => CS.key(a.chars)).join(';')}`;
+  const signature = (s, i) => `${i === 0}|${s.accept}|${s.eof !== null}|${s.advances.map((a) => `${a.skip ? 's' : ''}${CS.key(a.chars)}`).join(';')}`;
   const bySignature = new Map();
   const groups = [];
   states.forEach((s, i) => {
@@ -131,21 +134,24 @@ function minimizeLexTable(states) {
     return {
       accept: s.accept,
       eof: s.eof === null ? null : groupOf[s.eof],
-      advances: s.advances.map((a) => ({ chars: a.chars, state: groupOf[a.state] })),
+      advances: s.advances.map((a) => ({ ...a, state: groupOf[a.state] })),
     };
   });
   return { states: minimized, groupOf };
 }
 
 // Order of lex states: accepting nothing first, then the end of input, then tokens in
-// grammar order; then by the end-of-input successor; then transition by transition.
+// grammar order; then by the end-of-input successor; then transition by transition
+// (characters, target, skipping before reading).
 function compareLexStates(a, b) {
   const acceptRank = (s) => (s.accept === null ? -2 : s.accept === END ? -1 : s.accept);
   if (acceptRank(a) !== acceptRank(b)) return acceptRank(a) - acceptRank(b);
   if ((a.eof === null) !== (b.eof === null)) return a.eof === null ? -1 : 1;
   if (a.eof !== b.eof) return a.eof - b.eof;
   for (let k = 0; k < a.advances.length && k < b.advances.length; k += 1) {
-    const c = CS.compare(a.advances[k].chars, b.advances[k].chars) || a.advances[k].state - b.advances[k].state;
+    const x = a.advances[k];
+    const y = b.advances[k];
+    const c = CS.compare(x.chars, y.chars) || x.state - y.state || (y.skip ? 1 : 0) - (x.skip ? 1 : 0);
     if (c !== 0) return c;
   }
   return a.advances.length - b.advances.length;
@@ -164,21 +170,28 @@ function sortLexStates(states) {
       return {
         accept: s.accept,
         eof: s.eof === null ? null : newId[s.eof],
-        advances: s.advances.map((a) => ({ chars: a.chars, state: newId[a.state] })),
+        advances: s.advances.map((a) => ({ ...a, state: newId[a.state] })),
       };
     }),
   };
 }
 
 // Character sets of more than LARGE_CHARACTER_RANGE_COUNT ranges met while lexing one
-// token alone, each with the token it came from, in token order.
+// token alone, in token order: per state the union of the token's own transitions
+// (with the token), and each separator transition's set (with no token).
 function largeCharacterSets(lex) {
   const out = [];
+  const add = (token, chars) => {
+    if (chars.length > LARGE_CHARACTER_RANGE_COUNT && !out.some((o) => CS.equals(o.chars, chars))) out.push({ token, chars });
+  };
   for (let t = 0; t < lex.variables.length; t += 1) {
     for (const s of buildLexTable(lex, [t], false).states) {
       let chars = CS.empty();
-      for (const a of s.advances) chars = CS.union(chars, a.chars);
-      if (chars.length > LARGE_CHARACTER_RANGE_COUNT && !out.some((o) => CS.equals(o.chars, chars))) out.push({ token: t, chars });
+      for (const a of s.advances) {
+        if (a.skip) add(null, a.chars);
+        else chars = CS.union(chars, a.chars);
+      }
+      add(t, chars);
     }
   }
   return out;

@@ -2,6 +2,8 @@
 // One NFA holding every lexical token. Advancing states carry the lexical
 // precedence in effect (the innermost prec inside the token); each token's accept
 // state carries its completion precedence (the prec at the token's top level).
+// Unless immediate, a token starts with a loop over the separators (the extras that
+// are blanks, not tokens), whose states are marked as separator states.
 const CS = require('./charset');
 const { parseRegex } = require('./regex');
 const { GrammarError } = require('./dsl');
@@ -13,6 +15,7 @@ class Nfa {
     this.next = [];
     this.prec = [];
     this.eps = [];
+    this.sep = [];
     this.token = [];
     this.closureCache = new Map();
   }
@@ -23,6 +26,7 @@ class Nfa {
     this.next.push(-1);
     this.prec.push(0);
     this.eps.push(null);
+    this.sep.push(false);
     this.token.push(token);
     return this.kind.length - 1;
   }
@@ -65,8 +69,13 @@ class Nfa {
     return set;
   }
 
-  // Outgoing transitions on disjoint character sets, one per set of target states and
-  // precedence (the highest among the member transitions), smallest character set first.
+  hasSeparatorTransition(states) {
+    return states.some((s) => this.kind[s] === 'adv' && this.sep[s]);
+  }
+
+  // Outgoing transitions on disjoint character sets, one per set of target states,
+  // precedence (the highest among the member transitions) and separator flag (set when
+  // every member skips a separator), smallest character set first.
   transitions(states) {
     const adv = states.filter((s) => this.kind[s] === 'adv');
     if (!adv.length) return [];
@@ -75,10 +84,11 @@ class Nfa {
       const targets = [...new Set(labels.map((l) => this.next[adv[l]]))].sort((a, b) => a - b);
       let prec = -Infinity;
       for (const l of labels) prec = Math.max(prec, this.prec[adv[l]]);
-      const k = `${targets.join(',')}|${prec}`;
+      const isSeparator = labels.every((l) => this.sep[adv[l]]);
+      const k = `${targets.join(',')}|${prec}|${isSeparator}`;
       const seen = byTarget.get(k);
       if (seen) seen.chars = CS.union(seen.chars, set);
-      else byTarget.set(k, { chars: set, states: this.closure(targets), prec });
+      else byTarget.set(k, { chars: set, states: this.closure(targets), prec, isSeparator });
     }
     return [...byTarget.values()].sort((a, b) => CS.compare(a.chars, b.chars));
   }
@@ -94,11 +104,14 @@ function implicitPrecedence(rule) {
   return 0;
 }
 
-function buildNfa(lexical) {
+function buildNfa(lexical, separators = []) {
   const nfa = new Nfa();
   const variables = [];
+  const separatorRule = separators.length
+    ? { type: 'REPEAT', content: { type: 'CHOICE', members: [...separators, { type: 'BLANK' }] } } : null;
   lexical.forEach((variable, index) => {
-    const where = `token \`${variable.name}\``;
+    let where = `token \`${variable.name}\``;
+    let isSeparator = false;
     const build = (rule, next, prec) => {
       switch (rule.type) {
         case 'STRING': {
@@ -106,6 +119,7 @@ function buildNfa(lexical) {
           const cps = Array.from(rule.value).map((c) => c.codePointAt(0));
           for (let k = cps.length - 1; k >= 0; k -= 1) {
             const s = nfa.add('adv', index);
+            nfa.sep[s] = isSeparator;
             nfa.chars[s] = CS.ofChar(cps[k]);
             nfa.next[s] = next;
             nfa.prec[s] = prec;
@@ -116,6 +130,7 @@ function buildNfa(lexical) {
         case 'CHARS': {
           if (!rule.set.length) throw new GrammarError(`${where}: empty character class`);
           const s = nfa.add('adv', index);
+          nfa.sep[s] = isSeparator;
           nfa.chars[s] = rule.set;
           nfa.next[s] = next;
           nfa.prec[s] = prec;
@@ -146,9 +161,14 @@ function buildNfa(lexical) {
     };
     const accept = nfa.add('accept', index);
     nfa.prec[accept] = completionPrecedence(variable.rule);
-    const start = build(variable.rule, accept, 0);
+    let start = build(variable.rule, accept, 0);
+    if (nfa.closure([start]).includes(accept)) throw new GrammarError(`${where} matches the empty string`);
+    if (separatorRule && !(variable.rule.type === 'META' && variable.rule.params.immediate)) {
+      where = '`extras`';
+      isSeparator = true;
+      start = build(separatorRule, start, 0);
+    }
     const startStates = nfa.closure([start]);
-    if (startStates.includes(accept)) throw new GrammarError(`${where} matches the empty string`);
     variables.push({
       name: variable.name,
       kind: variable.kind,
@@ -178,9 +198,13 @@ function preferredCompletion(variables, completions) {
   return best;
 }
 
-// A completed token is not given up for a longer match of lower precedence.
-function preferTransition(transition, completion) {
-  return transition.prec >= completion.prec;
+// A completed token is not given up for a longer match of lower precedence, nor, at
+// equal precedence, for skipping a separator, nor (where separators can be skipped)
+// for a transition that leaves the completed token behind.
+function preferTransition(nfa, transition, completion, hasSeparator) {
+  if (transition.prec !== completion.prec) return transition.prec > completion.prec;
+  if (transition.isSeparator) return false;
+  return !hasSeparator || nfa.tokensOf(transition.states).includes(completion.token);
 }
 
 module.exports = { buildNfa, preferToken, preferredCompletion, preferTransition };

@@ -203,18 +203,22 @@ function extractTokens(g) {
   };
   for (const v of variables) v.rule = replace(v.rule);
 
-  const extras = g.extras.map((r) => {
+  // Extras that are neither rules nor tokens are separators: blanks the lexer skips
+  // before each token.
+  const separators = [];
+  const extras = g.extras.flatMap((r) => {
     if (r.type === 'SYMBOL') {
       const s = replaceSymbol(r);
       if (s.kind !== 't') {
         const name = s.kind === 'nt' ? variables[s.index].name : g.externals[s.index].name;
         throw new GrammarError(`extra \`${name}\` must be a token (a rule whose whole body is one token); non-terminal and external extras are not supported`);
       }
-      return s.index;
+      return [s.index];
     }
     const i = lexical.findIndex((t) => R.ruleKey(t.rule) === R.ruleKey(r));
-    if (i >= 0) return i;
-    throw new GrammarError('extras that are patterns or strings (blank-skipping separators) are not supported; name a token rule instead');
+    if (i >= 0) return [i];
+    separators.push(r);
+    return [];
   });
 
   let word = null;
@@ -232,7 +236,7 @@ function extractTokens(g) {
     return s.index;
   }).sort((a, b) => a - b));
 
-  return { name: g.name, variables, lexical, externals: g.externals, extras, word, conflicts, dropped: g.dropped };
+  return { name: g.name, variables, lexical, separators, externals: g.externals, extras, word, conflicts, dropped: g.dropped };
 }
 
 // ---------------------------------------------------------------- repeat expansion

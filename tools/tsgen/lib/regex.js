@@ -135,7 +135,7 @@ function parseRegex(source, where) {
     }
     if (c === ch('[')) { pos += 1; return charClass(); }
     if (c === ch('\\')) { pos += 1; return { type: 'CHARS', set: escape(false) }; }
-    if (c === ch('.')) fail('`.` is not supported; write the character class explicitly');
+    if (c === ch('.')) { pos += 1; return { type: 'CHARS', set: CS.complementChars(CS.ofChar(10)) }; }
     if (c === ch('^') || c === ch('$')) fail('anchors are not supported');
     if (c === ch('*') || c === ch('+') || c === ch('?') || c === ch('{')) fail('quantifier without an operand');
     if (c === ch(')')) fail('unbalanced parenthesis');

@@ -1,6 +1,7 @@
 'use strict';
 // Renders lexer tables as C lex functions: per state the accepted token, the end of
-// input, then the transitions, smallest character set first. A leading run of
+// input, then the transitions (ADVANCE, or SKIP over a separator), smallest character
+// set first. A leading run of
 // transitions on single characters or pairs becomes one ADVANCE_MAP when it has at
 // least eight ranges; later tests skip the characters earlier ones already handled,
 // and large sets are tested against a shared range table where that is shorter.
@@ -40,7 +41,7 @@ function rangeConditions(set, included, lineBreak) {
 
 function largeSetName(sets, k, tokenIdent) {
   const count = sets.slice(0, k + 1).filter((s) => s.token === sets[k].token).length;
-  return `${tokenIdent(sets[k].token)}_character_set_${count}`;
+  return `${sets[k].token === null ? 'extras' : tokenIdent(sets[k].token)}_character_set_${count}`;
 }
 
 // The large set, if any, that tests `chars` (with the ignored characters left out) in
@@ -101,7 +102,7 @@ function renderLexFunction(name, table, acceptIdent, largeSets, names, used) {
     let simple = 0;
     let simpleRanges = 0;
     for (const a of s.advances) {
-      if (!CS.charRanges(a.chars).every(([lo, hi]) => hi <= lo + 1 && hi <= 0xffff)) break;
+      if (a.skip || !CS.charRanges(a.chars).every(([lo, hi]) => hi <= lo + 1 && hi <= 0xffff)) break;
       simple += 1;
       simpleRanges += a.chars.length;
     }
@@ -119,7 +120,8 @@ function renderLexFunction(name, table, acceptIdent, largeSets, names, used) {
     for (const a of s.advances.slice(simple)) {
       const condition = transitionCondition(a.chars, ignored, largeSets, names, used, lineBreak);
       ignored = CS.union(ignored, a.chars);
-      out.push(condition === null ? `      ADVANCE(${a.state});` : `      if (${condition}) ADVANCE(${a.state});`);
+      const action = `${a.skip ? 'SKIP' : 'ADVANCE'}(${a.state});`;
+      out.push(condition === null ? `      ${action}` : `      if (${condition}) ${action}`);
     }
     out.push('      END_STATE();');
   });

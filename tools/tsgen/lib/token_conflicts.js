@@ -8,10 +8,11 @@
 const CS = require('./charset');
 const { preferToken, preferTransition } = require('./nfa');
 
-const FLAGS = ['prefix', 'continuation', 'validContinuation', 'sameString', 'differentString'];
+const FLAGS = ['prefix', 'continuation', 'validContinuation', 'separators', 'sameString', 'differentString'];
 
+// `separators`: the token completes where a separator could still be skipped.
 function emptyStatus() {
-  return { prefix: false, continuation: false, validContinuation: false, sameString: false, differentString: false };
+  return { prefix: false, continuation: false, validContinuation: false, separators: false, sameString: false, differentString: false };
 }
 
 function computeStatus(lex, followingChars, i, j) {
@@ -30,8 +31,10 @@ function computeStatus(lex, followingChars, i, j) {
       continue;
     }
     // The completion kept for the transitions below is the preferred one.
+    const withinSeparator = nfa.hasSeparatorTransition(states);
     let completion = null;
     for (const c of nfa.completions(states)) {
+      if (withinSeparator) result[side(c.token)].separators = true;
       if (completion === null) { completion = c; continue; }
       if (c.token === completion.token) continue;
       if (!preferToken(variables, completion, c)) completion = c;
@@ -42,7 +45,7 @@ function computeStatus(lex, followingChars, i, j) {
         const successorTokens = nfa.tokensOf(transition.states);
         if (!successorTokens.includes(completion.token) && successorTokens.length) {
           const advanced = successorTokens[successorTokens.length - 1];
-          if (preferTransition(transition, completion)) {
+          if (preferTransition(nfa, transition, completion, withinSeparator)) {
             const other = advanced === i ? j : i;
             const status = result[side(advanced)];
             status.continuation = true;
@@ -95,10 +98,12 @@ class TokenConflictMap {
   sameString(i, j) { return this.status(i, j).sameString; }
   differentString(i, j) { return this.status(i, j).differentString; }
   prefix(i, j) { return this.status(i, j).prefix; }
-  doesConflict(i, j) { const s = this.status(i, j); return s.validContinuation || s.sameString; }
-  doesOverlap(i, j) { const s = this.status(i, j); return s.prefix || s.sameString || s.continuation; }
-  // Without separators, a token matches shorter or longer exactly when it has a valid continuation.
-  shorterOrLonger(i, j) { return this.status(i, j).validContinuation; }
+  doesConflict(i, j) { const s = this.status(i, j); return s.validContinuation || s.separators || s.sameString; }
+  doesOverlap(i, j) { const s = this.status(i, j); return s.separators || s.prefix || s.sameString || s.continuation; }
+  shorterOrLonger(i, j) {
+    const s = this.status(i, j);
+    return (s.validContinuation || s.separators) && !this.status(j, i).separators;
+  }
   sameStatus(a, b, other) {
     const l = this.status(a, other);
     const r = this.status(b, other);
@@ -117,7 +122,7 @@ function identifyKeywords(lex, conflicts, word, coincident) {
   // Letters in the Unicode sense (the Alphabetic property), or the underscore.
   const isLetter = (c) => c === 95 || /\p{Alphabetic}/u.test(String.fromCodePoint(c));
   const alphabeticStart = (t) => nfa.transitions(variables[t].startStates)
-    .every((tr) => CS.charRanges(tr.chars).every(([a, b]) => { for (let c = a; c <= b; c += 1) if (!isLetter(c)) return false; return true; }));
+    .every((tr) => tr.isSeparator || CS.charRanges(tr.chars).every(([a, b]) => { for (let c = a; c <= b; c += 1) if (!isLetter(c)) return false; return true; }));
   const candidates = [];
   for (let t = 0; t < variables.length; t += 1) {
     if (t === word) continue;

@@ -13,6 +13,7 @@ const FIXTURES = [
   ['exprs', ['bool', 'else', 'false', 'if', 'int', 'let', 'null', 'return', 'true']],
   ['strings', []],
   ['blocks', ['def', 'not', 'pass', 'while']],
+  ['sexprs', []],
 ];
 
 for (const [name, keywords] of FIXTURES) {

@@ -17,15 +17,17 @@ function tablesFor(options) {
 }
 
 // Runs a lex table the way the generated C code does: record the accepted token at
-// each accepting state, advance while a transition matches, return the last record.
+// each accepting state, advance while a transition matches (a skip moves the token's
+// start), return the last record.
 function runLexer(table, entry, text) {
   const cps = Array.from(text).map((c) => c.codePointAt(0));
   let state = entry;
   let pos = 0;
+  let start = 0;
   let result = null;
   for (;;) {
     const s = table.states[state];
-    if (s.accept !== null) result = { token: s.accept, length: pos };
+    if (s.accept !== null) result = { token: s.accept, start, length: pos - start };
     const eof = pos >= cps.length;
     if (eof && s.eof !== null) { state = s.eof; continue; }
     if (eof) return result;
@@ -34,6 +36,7 @@ function runLexer(table, entry, text) {
     if (!next) return result;
     state = next.state;
     pos += 1;
+    if (next.skip) start = pos;
   }
 }
 
@@ -48,7 +51,7 @@ function lexWith(tables, tokenNames, text, { eof = false } = {}) {
   const table = buildLexTable(tables.lex, tokens, eof);
   const r = runLexer(table, 0, text);
   if (!r) return null;
-  return { token: r.token === 'end' ? 'end' : lexical[r.token].name, text: Array.from(text).slice(0, r.length).join('') };
+  return { token: r.token === 'end' ? 'end' : lexical[r.token].name, text: Array.from(text).slice(r.start, r.start + r.length).join('') };
 }
 
 // Deterministic LR driver over generated tables. `tokens` are token names (lexical

@@ -24,6 +24,7 @@ test('regular expression subset: accepted forms', () => {
     [/\d+\s/, [['12\t', '12\t']]],
     [/[-a]+/, [['-a-b', '-a-']]],
     [/é+/, [['ééx', 'éé']]],
+    [/a.c/, [['a\tc', 'a\tc'], ['a\nc', null]]],
   ];
   for (const [pattern, inputs] of cases) {
     const tables = tokenFor(pattern);
@@ -36,7 +37,7 @@ test('regular expression subset: accepted forms', () => {
 
 test('regular expression subset: rejected forms name the problem', () => {
   const cases = [
-    ['a.b', /`\.` is not supported/], ['^a', /anchors/], ['a$', /anchors/], ['(?=a)', /look-around/],
+    ['^a', /anchors/], ['a$', /anchors/], ['(?=a)', /look-around/],
     ['(a)\\1', /back-reference/], ['[^\\0]', /back-reference.*\\x00/], ['\\bword', /word boundaries/], ['a*?', /lazy/], ['[b-a]', /out of order/],
     ['(a', /unbalanced/], ['a)', /unbalanced/], ['*a', /quantifier without an operand/], ['[a', /unterminated/],
     ['\\p{L}', /unsupported escape/], ['a{3,1}', /out of order/],
@@ -131,4 +132,24 @@ test('symbol names in C: identifiers and string literals', () => {
     ['a?b', '"a\\?b"'], ['"\\', '"\\"\\\\"'], ['é', '"\\u00e9"'], ['😀', '"\\U0001f600"'], ['\x01\0\t', '"\\x01\\0\\t"'],
   ];
   for (const [text, expected] of strings) assert.equal(cString(text), expected, JSON.stringify(text));
+});
+
+test('blank extras are skipped before a token, never before an immediate one', () => {
+  const tables = tablesFor({
+    name: 'g',
+    extras: () => [/\s/, /\\\n/],
+    rules: { start: ($) => seq($.word, $.tight, '-', $.dash_word), word: () => /[a-z]+/, tight: () => token.immediate('('), dash_word: () => /-[a-z]+/ },
+  });
+  const cases = [
+    [['word'], '  ab c', { token: 'word', text: 'ab' }],
+    [['word'], ' \\\n\tab', { token: 'word', text: 'ab' }],
+    [['word'], ' \\x', null],
+    [['tight'], ' (', null],
+    [['tight'], '(', { token: 'tight', text: '(' }],
+    // After a skip the text starts anew: '-' stays a token of its own before a blank.
+    [['-', 'dash_word'], ' - a', { token: '-', text: '-' }],
+    [['-', 'dash_word'], ' -a', { token: 'dash_word', text: '-a' }],
+  ];
+  for (const [tokens, text, expected] of cases) assert.deepEqual(lexWith(tables, tokens, text), expected, JSON.stringify(text));
+  assert.deepEqual(lexWith(tables, ['word'], '  ', { eof: true }), { token: 'end', text: '' });
 });

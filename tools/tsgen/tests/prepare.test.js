@@ -95,7 +95,6 @@ test('grammar errors are reported with the rule involved', () => {
     [{ name: 'g', rules: { start: ($) => repeat(seq('a', field('f', 'b'))) } }, /field `f` inside a repetition in rule `start`/],
     [{ name: 'g', rules: { start: ($) => prec(1, seq('a', 'b')) } }, /syntactic precedence/],
     [{ name: 'g', word: ($) => $.id, rules: { start: ($) => seq($.id, /[a-z]+/), id: () => /[a-z]+/ } }, /word rule `id` is not a token/],
-    [{ name: 'g', extras: () => [/\s/], rules: { start: () => 'a' } }, /blank-skipping separators\) are not supported/],
     [{ name: 'g', extras: ($) => [$.start], rules: { start: ($) => seq('a', $.x), x: () => 'b' } }, /extra `start` must be a token/],
     [{ name: 'g', rules: { _start: () => 'a' } }, /start rule `_start` must not be hidden/],
   ];
@@ -103,6 +102,18 @@ test('grammar errors are reported with the rule involved', () => {
     if (message === null) assert.doesNotThrow(() => prepare(options));
     else assert.throws(() => prepare(options), message);
   }
+});
+
+test('extras: named tokens, patterns equal to a token, and blanks the lexer skips', () => {
+  const g = prepare({
+    name: 'g',
+    extras: ($) => [/\s/, $.comment, '#'],
+    rules: { start: () => seq('a', '#'), comment: () => /\/\/[^\n]*/ },
+  });
+  const names = (list) => list.map((t) => g.lexical[t].name).sort();
+  assert.deepEqual(names(g.extras), ['#', 'comment']);
+  assert.equal(g.separators.length, 1);
+  assert.equal(g.separators[0].type, 'PATTERN');
 });
 
 test('unreachable rules are dropped and listed; the word rule stays', () => {
