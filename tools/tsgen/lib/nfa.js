@@ -69,6 +69,7 @@ class Nfa {
     return set;
   }
 
+  // Whether a separator can still be skipped from these states.
   hasSeparatorTransition(states) {
     return states.some((s) => this.kind[s] === 'adv' && this.sep[s]);
   }

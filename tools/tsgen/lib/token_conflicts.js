@@ -30,8 +30,8 @@ function computeStatus(lex, followingChars, i, j) {
       result[side(live[0])].differentString = true;
       continue;
     }
-    // The completion kept for the transitions below is the preferred one.
     const withinSeparator = nfa.hasSeparatorTransition(states);
+    // The completion kept for the transitions below is the preferred one.
     let completion = null;
     for (const c of nfa.completions(states)) {
       if (withinSeparator) result[side(c.token)].separators = true;
