@@ -10,7 +10,7 @@ namespace jelvi::driver {
 // sanitizer builds take many times what an optimised build does). A stack of our own, far larger
 // than the deepest accepted program needs on any build, makes the result independent of both and
 // of the process's stack limit. Only the pages actually used are ever touched.
-inline constexpr std::size_t kCompileStackBytes = std::size_t{1} << 30;
+inline constexpr std::size_t kCompileStackBytes = std::size_t{256} << 20;
 
 // Runs `body` on a new thread with a stack of `stack_bytes` and returns its result once the thread
 // has ended. When no such thread can be started (address space limits), runs it on the calling
