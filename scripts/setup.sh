@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks to build and test jelvi-compile. Safe to run again.
+# With --clang (or JELVI_CLANG=1) it also installs Clang 19 and its libFuzzer, for the clang-test
+# build and the fuzz targets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build g++ libgtest-dev nlohmann-json3-dev)
+if [ "${1:-}" = "--clang" ] || [ "${JELVI_CLANG:-0}" = "1" ]; then
+  packages+=(clang-19 libclang-rt-19-dev)
+fi
 # The machine image ships Node.js with its own npm; Debian's npm package conflicts with it.
 command -v node >/dev/null 2>&1 || packages+=(nodejs)
 command -v npm >/dev/null 2>&1 || packages+=(npm)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The whole compiler on a 1 MiB stack: programs nested just below the depth limit compile, and a
-# far deeper one is refused with one diagnostic, never a crash.
+# The whole compiler under a 1 MiB process stack: programs nested just below the depth limit compile
+# (or get their ordinary diagnostic), and deeper ones are refused with one diagnostic, never a crash.
 set -u
 compiler="$1"
 work=$(mktemp -d)
@@ -17,6 +17,17 @@ repeat() { local out=""; for ((i = 0; i < $2; i++)); do out+="$1"; done; printf 
 program sum_at_limit Int "1$(repeat ' + 1' 504)"
 program fstring_at_limit Text "f\"$(repeat '{x}a' 250)\""
 program sum_far_too_deep Int "1$(repeat ' + 1' 100000)"
+# Field access on Text is an error, found only after typing the whole chain.
+program field_chain_at_limit Text "x$(repeat '.a' 505)"
+
+else_if_chain() {  # name branches
+  local body="" i
+  for ((i = 1; i < $2; i++)); do body+="\n        else if x == \"$i\"\n            give $i"; done
+  printf 'module main\n\nfunction F\n    takes x as Text\n    gives Int\n    do\n        if x == "0"\n            give 0%b\n        else\n            give 0\n' \
+    "$body" > "$work/src/$1.jv"
+}
+else_if_chain else_if_at_limit 500
+else_if_chain else_if_past_limit 510
 
 run() {  # name expected-exit expected-stderr-pattern
   (ulimit -s 1024; "$compiler" "$work/src/$1.jv" >/dev/null 2>"$work/$1.err"); local code=$?
@@ -31,4 +42,7 @@ run() {  # name expected-exit expected-stderr-pattern
 run sum_at_limit 0 ""
 run fstring_at_limit 0 ""
 run sum_far_too_deep 1 "AstError: Jelvi source nests too deeply: syntax tree depth exceeds"
+run field_chain_at_limit 1 "InvalidExpressionOperandType: field access requires a resolved structured type"
+run else_if_at_limit 0 ""
+run else_if_past_limit 1 "AstError: Jelvi source nests too deeply: syntax tree depth exceeds"
 exit $failures

@@ -10,6 +10,7 @@
 #include "air/diagnostic_lines.h"
 #include "air_reader/air_reader.h"
 #include "compile_request.h"
+#include "deep_stack_thread.h"
 #include "json/json_text_writer.h"
 #include "relativize_source_ids.h"
 #include "source/utf8.h"
@@ -126,17 +127,20 @@ int native_main(int argc, char **argv) {
   // A closed pipe must show up as a failed write, not end the process silently.
   std::signal(SIGPIPE, SIG_IGN);
   std::ios::sync_with_stdio(false);
-  try {
-    std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    return run_compile_command(args, DriverStreams{std::cin, std::cout, std::cerr}, default_driver_services());
-  } catch (const InternalFailure &failure) {
-    std::cerr << "jelvi-compile: internal error: " << failure.what() << std::endl;
-  } catch (const std::exception &exception) {
-    std::cerr << "jelvi-compile: internal error: " << exception.what() << std::endl;
-  } catch (...) {
-    std::cerr << "jelvi-compile: internal error: unknown exception" << std::endl;
-  }
-  return kExitInternalFailure;
+  // Exceptions do not cross threads: they are caught on the compile thread itself.
+  return run_on_deep_stack(kCompileStackBytes, [&]() -> int {
+    try {
+      std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+      return run_compile_command(args, DriverStreams{std::cin, std::cout, std::cerr}, default_driver_services());
+    } catch (const InternalFailure &failure) {
+      std::cerr << "jelvi-compile: internal error: " << failure.what() << std::endl;
+    } catch (const std::exception &exception) {
+      std::cerr << "jelvi-compile: internal error: " << exception.what() << std::endl;
+    } catch (...) {
+      std::cerr << "jelvi-compile: internal error: unknown exception" << std::endl;
+    }
+    return kExitInternalFailure;
+  });
 }
 
 }  // namespace jelvi::driver

@@ -6,6 +6,7 @@
 
 #include "air/air_enums.h"
 #include "air/air_record_layout.h"
+#include "json/json_copy.h"
 
 namespace jelvi {
 
@@ -73,7 +74,7 @@ JsonValue member_value(const void* member) {
   } else if constexpr (AirEnum<T>) {
     return JsonValue(std::string(air_enum_name(value)));
   } else if constexpr (std::is_same_v<T, JsonValue>) {
-    return value;
+    return copy_json_value(value);
   } else if constexpr (AirRecord<T>) {
     return write_fields_value(write_entries<T>(), member);
   } else if constexpr (is_optional<T>) {

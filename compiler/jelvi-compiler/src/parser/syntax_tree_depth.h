@@ -8,8 +8,9 @@
 namespace jelvi {
 
 // The deepest syntax tree the conversion accepts. Every later stage recurses over the tree it
-// builds, so the limit keeps the whole compiler within a 1 MiB stack. Measured on the optimised
-// build through the whole road (parse, conversion, lowering, assembly, output) on a 1 MiB stack:
+// builds, so the limit bounds the stack the compile needs (the driver runs it on a stack of its own,
+// far larger than that on any build). Measured on GCC's optimised build through the whole road
+// (parse, conversion, lowering, assembly, output) on a 1 MiB stack:
 // a long sum or an interpolated string, the costliest shapes per level in expression lowering,
 // passes at 600 levels and overflows near 700; the limit leaves a margin below that. Re-measure
 // when a stage that recurses changes.

@@ -27,7 +27,11 @@ std::optional<std::size_t> key_kind_position(std::string_view key_kind) {
 ModuleIndex::ModuleIndex(const ModuleDocuments &modules) {
   // Modules in name order, lists in document order: inserting without replacing keeps the first
   // record met, as a scan in that order would find it.
-  for (const auto &[name, document] : modules) {
+  // Named references rather than a structured binding: the lambda below captures them, which
+  // Clang before 16 refuses for structured bindings.
+  for (const auto &module : modules) {
+    const auto &name = module.first;
+    const auto &document = module.second;
     IndexedModule &indexed = modules_[name];
     std::size_t position = 0;
     for_each_importable_kind([&]<typename Record>(std::type_identity<Record>) {

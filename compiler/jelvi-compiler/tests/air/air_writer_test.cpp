@@ -193,6 +193,38 @@ TEST(AirRecordWriting, PresentValuesAreNeverDroppedForBeingEmptyOrFalse) {
   EXPECT_NE(air_record_text(tool).find("\"approval_policy\": {},\n"), std::string::npos);
 }
 
+// `depth` arrays, each holding the next; the innermost holds `true`.
+JsonValue nested_arrays(int depth) {
+  JsonValue deep(true);
+  for (int level = 0; level < depth; ++level) {
+    JsonValue outer = JsonValue::array();
+    outer.get_ref<JsonArray&>().push_back(std::move(deep));
+    deep = std::move(outer);
+  }
+  return deep;
+}
+
+int nesting_depth(const JsonValue& value) {
+  int depth = 0;
+  for (const JsonValue* node = &value; node->is_array(); node = &node->front()) ++depth;
+  return depth;
+}
+
+TEST(AirDocumentValue, DeepDefaultsAndConstraintsAreCopiedWithoutRecursion) {
+  // Far deeper than a recursive copy survives on the default stack.
+  constexpr int kDepth = 100'000;
+  // Built by moves only: an initializer list would copy the values recursively.
+  AirTypeField deep_field{.name = "f", .type_ref = "builtin:Json", .default_value = nested_arrays(kDepth)};
+  deep_field.constraints.emplace("min", nested_arrays(kDepth));
+  AirDocument document;
+  document.definitions.types.push_back(AirType{.id = "t", .name = "T"});
+  document.definitions.types.back().fields.push_back(std::move(deep_field));
+  const JsonValue value = write_air_document_value(document);
+  const JsonValue& field = value["definitions"]["types"][0]["fields"][0];
+  EXPECT_EQ(nesting_depth(field["default"]), kDepth);
+  EXPECT_EQ(nesting_depth(field["constraints"]["min"]), kDepth);
+}
+
 TEST(AirRecordWriting, SignatureWithOneInputLaidOutLineByLine) {
   AirSignature signature{
       .inputs = {AirParameter{.name = "order", .type_ref = "type:app/Order", .source_ref = span_a()}}};

@@ -123,9 +123,6 @@ TEST_P(StatementFailures, ReportExactly) {
   expect_rejected(strategy_source(GetParam().body), GetParam().diagnostics);
 }
 
-constexpr std::string_view kTextMessage =
-    "Text requires valid JSON escapes and no raw control characters; use \\n for a newline and "
-    "\\\\ for a literal backslash";
 constexpr std::string_view kParallelRequires =
     "parallel requires each, max_concurrency, max_items and into";
 constexpr std::string_view kBounds = "parallel bounds must be positive safe integers";

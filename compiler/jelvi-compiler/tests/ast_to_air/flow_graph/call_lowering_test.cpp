@@ -238,8 +238,6 @@ TEST(Calls, ImportedAgentIsAdmittedByItsOwnModulesRules) {
 class Parallel : public testing::TestWithParam<GraphCase> {};
 TEST_P(Parallel, Lower) { expect_graph(GetParam()); }
 
-constexpr std::string_view kEach = "    each x in items\n    max_concurrency 2\n    max_items 10\n";
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, Parallel,
     testing::Values(

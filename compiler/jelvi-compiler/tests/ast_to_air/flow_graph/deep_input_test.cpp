@@ -1,6 +1,5 @@
 // Deep and large bodies: the deepest expressions and statements the syntax tree conversion lets
-// through, and matches over large enums, lower on a small stack (the compiler's main thread on
-// Windows has 1 MiB) and in time linear in their size.
+// through, and matches over large enums, lower on a small stack and in time linear in their size.
 
 #include <gtest/gtest.h>
 
@@ -19,8 +18,11 @@ using namespace flow_graph_testing;
 using testing_support::kOneMebibyte;
 using testing_support::run_with_stack;
 
-// Lowering alone runs on the small stack; parsing is measured by its own tests.
-constexpr std::size_t kLoweringStack = kOneMebibyte;
+// Lowering alone runs on the small stack; parsing is measured by its own tests. The driver gives
+// the compile a far larger stack; this budget holds lowering to frames that stay well inside it.
+// Clang's unoptimised sanitizer build needs up to 2 MiB at the limit (GCC's under 1 MiB), so a
+// stage whose frames grow several times over fails here first.
+constexpr std::size_t kLoweringStack = 4 * kOneMebibyte;
 
 std::string repeat(std::string_view text, std::size_t count) {
   std::string result;

@@ -1,0 +1,74 @@
+// A source text through the whole driver road, as `jelvi-compile --json --stdin` runs it: the
+// report must decode, its document must read back as AIR, and the text mode must end the same
+// way and print the same document. Any difference aborts, so the fuzzer keeps the input.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "air_reader/air_reader.h"
+#include "compile_command.h"
+#include "deep_stack_thread.h"
+#include "json/json_decode.h"
+
+namespace {
+
+using namespace jelvi;
+using namespace jelvi::driver;
+
+// Under a directory that does not exist, so imports are looked for and never found.
+constexpr const char *kEntryPath = "/nonexistent-jelvi-fuzz/src/main.jv";
+
+struct Run {
+  int exit_code;
+  std::string out;
+  std::string err;
+};
+
+Run run_driver(std::vector<std::string> args, const std::string &source) {
+  std::istringstream in(source);
+  std::ostringstream out;
+  std::ostringstream err;
+  const int exit_code = run_compile_command(args, DriverStreams{in, out, err}, default_driver_services());
+  return Run{exit_code, out.str(), err.str()};
+}
+
+[[noreturn]] void fail(const char *what, const Run &run) {
+  std::fprintf(stderr, "driver road fuzz: %s (exit %d)\nstdout:\n%s\nstderr:\n%s\n", what,
+               run.exit_code, run.out.c_str(), run.err.c_str());
+  std::abort();
+}
+
+int check_source(const std::string &source) {
+  const Run report_run = run_driver({"--json", "--stdin", kEntryPath}, source);
+  const Run text_run = run_driver({"--stdin", kEntryPath}, source);
+  if (text_run.exit_code != report_run.exit_code) fail("text mode ends otherwise than --json", text_run);
+  if (report_run.exit_code == 2) return 0;  // refused input: no report
+  if (report_run.exit_code != 0 && report_run.exit_code != 1) fail("unexpected exit code", report_run);
+
+  const std::optional<JsonValue> report = decode_json_text(report_run.out);
+  if (!report || !report->is_object()) fail("the report is not a JSON object", report_run);
+  const JsonValue &air = report->at("air");
+  if (report->at("ok") != (report_run.exit_code == 0)) fail("`ok` disagrees with the exit code", report_run);
+  if (air.is_null()) {
+    if (report_run.exit_code == 0) fail("a successful report without a document", report_run);
+    if (!text_run.out.empty()) fail("text mode printed a document the report lacks", text_run);
+    return 0;
+  }
+  if (!read_air_document(air)) fail("the report's document does not read back", report_run);
+  const std::optional<JsonValue> printed = decode_json_text(text_run.out);
+  if (!printed || *printed != air) fail("text mode printed another document", text_run);
+  return 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+  const std::string source(reinterpret_cast<const char *>(data), size);
+  // On the compile's own deep stack, as the executable runs it.
+  return run_on_deep_stack(kCompileStackBytes, [&] { return check_source(source); });
+}

@@ -1,0 +1,119 @@
+// Writes the fuzz targets' seed corpora and dictionaries under <out>, from the repository itself:
+//   <out>/driver_road/   every .jv source and every grammar corpus case's source
+//   <out>/air_document/  every AIR document among the test expectations and golden files
+//   <out>/driver_road.dict   the grammar's keywords and punctuation (its string tokens)
+//   <out>/air_document.dict  the member names of the full golden document, and JSON's punctuation
+// Usage: node fuzz/make_seeds.mjs <out>
+import { createHash } from 'node:crypto';
+import { mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { dirname, join, relative } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const root = join(dirname(fileURLToPath(import.meta.url)), '..');
+const out = process.argv[2];
+if (!out) {
+  console.error('usage: node fuzz/make_seeds.mjs <out>');
+  process.exit(2);
+}
+
+const skipped = new Set(['node_modules', 'build', '.git']);
+function* files(dir) {
+  for (const name of readdirSync(dir).sort()) {
+    if (skipped.has(name)) continue;
+    const path = join(dir, name);
+    if (statSync(path).isDirectory()) yield* files(path);
+    else yield path;
+  }
+}
+
+// One file per distinct seed, named by its content so that reruns write the same set.
+function writeSeeds(name, seeds) {
+  const dir = join(out, name);
+  rmSync(dir, { recursive: true, force: true });
+  mkdirSync(dir, { recursive: true });
+  for (const seed of seeds) {
+    writeFileSync(join(dir, createHash('sha1').update(seed).digest('hex')), seed);
+  }
+  return dir;
+}
+
+// libFuzzer's dictionary format: one quoted entry a line, with \\, \" and \xNN escapes.
+function writeDictionary(name, entries) {
+  const quote = (text) => '"' + [...Buffer.from(text)].map((byte) => {
+    if (byte === 0x5c) return '\\\\';
+    if (byte === 0x22) return '\\"';
+    if (byte < 0x20 || byte > 0x7e) return '\\x' + byte.toString(16).padStart(2, '0');
+    return String.fromCharCode(byte);
+  }).join('') + '"';
+  const lines = [...new Set(entries)].filter((entry) => entry.length > 0).sort().map(quote);
+  writeFileSync(join(out, name), lines.join('\n') + '\n');
+}
+
+// The sources of the cases in tree-sitter's corpus format: between the closing `===` line of a
+// header and the `---` line, less the line end right before that line.
+function corpusSources(text) {
+  const sources = [];
+  const lines = text.split('\n');
+  for (let i = 0; i < lines.length; i++) {
+    if (!/^={3,}$/.test(lines[i])) continue;
+    let close = i + 1;
+    while (close < lines.length && !/^={3,}$/.test(lines[close])) close++;
+    let dash = close + 1;
+    while (dash < lines.length && !/^-{3,}$/.test(lines[dash])) dash++;
+    if (dash >= lines.length) break;
+    sources.push(lines.slice(close + 1, dash).join('\n'));
+    i = dash;
+  }
+  return sources;
+}
+
+const all = [...files(root)];
+const sourceSeeds = [];
+for (const path of all) {
+  if (path.endsWith('.jv')) sourceSeeds.push(readFileSync(path));
+  else if (relative(root, path).startsWith(join('grammar', 'test', 'corpus')) && path.endsWith('.txt')) {
+    for (const source of corpusSources(readFileSync(path, 'utf8'))) sourceSeeds.push(Buffer.from(source));
+  }
+}
+
+const documentSeeds = [];
+for (const path of all) {
+  if (!path.endsWith('.json') && !path.endsWith('expected.stdout')) continue;
+  const text = readFileSync(path, 'utf8');
+  try {
+    const value = JSON.parse(text);
+    if (typeof value?.air_schema_version === 'string') documentSeeds.push(Buffer.from(text));
+    // A --json report carries its document as a member.
+    if (typeof value?.air?.air_schema_version === 'string') documentSeeds.push(Buffer.from(JSON.stringify(value.air, null, 2)));
+  } catch {
+    // not a JSON text: not a document
+  }
+}
+
+const strings = [];
+(function collect(node) {
+  if (Array.isArray(node)) node.forEach(collect);
+  else if (node && typeof node === 'object') {
+    if (node.type === 'STRING') strings.push(node.value);
+    Object.values(node).forEach(collect);
+  }
+})(JSON.parse(readFileSync(join(root, 'grammar', 'src', 'grammar.json'), 'utf8')));
+
+const keys = [];
+(function collect(value) {
+  if (Array.isArray(value)) value.forEach(collect);
+  else if (value && typeof value === 'object') {
+    for (const [key, member] of Object.entries(value)) {
+      keys.push(`"${key}":`);
+      collect(member);
+    }
+  }
+})(JSON.parse(readFileSync(join(root, 'compiler', 'jelvi-compiler', 'tests', 'air', 'data', 'full_document.value.json'), 'utf8')));
+
+mkdirSync(out, { recursive: true });
+writeSeeds('driver_road', sourceSeeds);
+writeSeeds('air_document', documentSeeds);
+writeDictionary('driver_road.dict', strings);
+writeDictionary('air_document.dict', [...keys, '{', '}', '[', ']', ',', ':', 'null', 'true', 'false', '""']);
+console.log(`driver_road: ${new Set(sourceSeeds.map(String)).size} seeds, ${new Set(strings).size} dictionary entries`);
+console.log(`air_document: ${new Set(documentSeeds.map(String)).size} seeds, ${new Set(keys).size + 10} dictionary entries`);
