@@ -2,7 +2,8 @@
 // Parse table compaction: the error state's entries, merging of states with the
 // same item core where that changes neither the actions of shared tokens nor
 // lexing (a token added to a state must not be able to win over a token that was
-// valid there), removal of unreachable states, and ordering by size.
+// valid there), removal of states nothing refers to, and ordering by size, all in the
+// order tree-sitter's generator does them, since that order decides the state numbers.
 
 const { sortUnstable } = require('./unstable_sort');
 
