@@ -263,7 +263,8 @@ function buildParseTable(g, gt) {
         if (!isAux(v)) { set.add(v); continue; }
         let info = auxInfo;
         while (info && info.aux !== v) info = info.prev;
-        if (info && info.parents.length) info.parents.forEach((x) => set.add(x)); else set.add(v);
+        // The latest use of the repetition names its rules, possibly none.
+        if (info) info.parents.forEach((x) => set.add(x)); else set.add(v);
       }
       const conflictKey = [...set].sort((a, b) => a - b).join(',');
       if (declared.has(conflictKey)) { usedConflicts.add(conflictKey); continue; }
