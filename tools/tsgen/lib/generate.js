@@ -6,6 +6,7 @@ const { buildGrammarTables, buildParseTable, followingTokens } = require('./lr')
 const { TokenConflictMap, identifyKeywords } = require('./token_conflicts');
 const { CoincidentTokens, populateErrorState, minimizeParseTable } = require('./minimize');
 const { buildMainLexTable, buildKeywordLexTable, largeCharacterSets } = require('./lex_table');
+const { markReusableEntries } = require('./reusable');
 
 const SMALL_STATE_THRESHOLD = 64;
 
@@ -21,6 +22,7 @@ function generateTables(grammarJson, options = {}) {
   populateErrorState(built.states, gt, conflicts, coincident, keywords, g.word);
   const hiddenRule = (nt) => g.variables[nt].kind !== 'named';
   const states = minimizeParseTable(built.states, gt, conflicts, keywords, g.word, hiddenRule);
+  markReusableEntries(states, L, conflicts);
 
   // Symbol numbering: end, the word token, the other tokens, externals, rules.
   const usedTerminals = new Set();

@@ -115,11 +115,32 @@ function buildParseTable(g, gt) {
         if (add.propagates) BS.orInto(set, follow);
       }
     }
-    const order = (c) => { const [p, dot] = coreRep[c]; return [productions[p].lhs, p, dot]; };
-    return [...items.entries()].sort((x, y) => {
-      const a = order(x[0]); const b = order(y[0]);
-      return a[0] - b[0] || a[1] - b[1] || a[2] - b[2];
-    });
+    return [...items.entries()].sort((x, y) => compareItems(x[0], y[0]));
+  };
+
+  // Items in the reference generator's order: by dot position, rule (the start item last),
+  // length, then step by step: fields of the consumed steps, symbols and fields of the rest.
+  // Reductions sharing a lookahead are listed in this order.
+  const symbolRank = (sym) => (sym >= T ? 4 * T + sym : sym >= gt.L ? sym - gt.L : T + sym);
+  const compareFields = (a, b) => (a === b ? 0 : a === null ? -1 : b === null ? 1 : a < b ? -1 : 1);
+  const compareItems = (x, y) => {
+    const [pa, da] = coreRep[x];
+    const [pb, db] = coreRep[y];
+    if (da !== db) return da - db;
+    const a = productions[pa];
+    const b = productions[pb];
+    const la = a.lhs < 0 ? N : a.lhs;
+    const lb = b.lhs < 0 ? N : b.lhs;
+    if (la !== lb) return la - lb;
+    if (a.steps.length !== b.steps.length) return a.steps.length - b.steps.length;
+    for (let k = 0; k < a.steps.length; k += 1) {
+      const sa = a.steps[k];
+      const sb = b.steps[k];
+      if (k >= da && sa.sym !== sb.sym) return symbolRank(sa.sym) - symbolRank(sb.sym);
+      const f = compareFields(sa.field, sb.field);
+      if (f) return f;
+    }
+    return 0;
   };
 
   const kernelKey = (kernel) => [...kernel.entries()].sort((a, b) => a[0] - b[0]).map(([c, la]) => `${c}:${BS.key(la)}`).join(' ');
@@ -158,9 +179,10 @@ function buildParseTable(g, gt) {
     return id;
   };
 
-  // State 0 is the error state, state 1 the start state.
-  states.push({ id: 0, coreId: -1, terminals: new Map(), gotos: new Map(), parent: -1, symbol: -1, auxInfo: null });
+  // State 0 is the error state (the empty item set), state 1 the start state.
+  states.push({ id: 0, coreId: 0, terminals: new Map(), gotos: new Map(), parent: -1, symbol: -1, auxInfo: null });
   stateIds.set('error', 0);
+  coreGroupIds.set('', 0);
   const startLa = BS.make(W);
   BS.add(startLa, END);
   addState(new Map([[coreOf(augmented, 0), startLa]]), -1, -1, null);
@@ -208,7 +230,8 @@ function buildParseTable(g, gt) {
       }
       auxInfo = { aux: sym - T, parents, prev: auxInfo };
     }
-    const symbols = [...successors.keys()].sort((a, b) => a - b);
+    // Successor states are created for external tokens first, then lexical tokens, then rules.
+    const symbols = [...successors.keys()].sort((a, b) => symbolRank(a) - symbolRank(b));
     for (const sym of symbols) {
       const target = addState(successors.get(sym), id, sym, auxInfo);
       if (sym >= T) state.gotos.set(sym - T, target);
@@ -240,7 +263,8 @@ function buildParseTable(g, gt) {
         if (!isAux(v)) { set.add(v); continue; }
         let info = auxInfo;
         while (info && info.aux !== v) info = info.prev;
-        if (info && info.parents.length) info.parents.forEach((x) => set.add(x)); else set.add(v);
+        // The latest use of the repetition names its rules, possibly none.
+        if (info) info.parents.forEach((x) => set.add(x)); else set.add(v);
       }
       const conflictKey = [...set].sort((a, b) => a - b).join(',');
       if (declared.has(conflictKey)) { usedConflicts.add(conflictKey); continue; }

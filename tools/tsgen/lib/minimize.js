@@ -2,7 +2,10 @@
 // Parse table compaction: the error state's entries, merging of states with the
 // same item core where that changes neither the actions of shared tokens nor
 // lexing (a token added to a state must not be able to win over a token that was
-// valid there), removal of unreachable states, and ordering by size.
+// valid there), removal of states nothing refers to, and ordering by size, all in the
+// order tree-sitter's generator does them, since that order decides the state numbers.
+
+const { sortUnstable } = require('./unstable_sort');
 
 // Pairs of lexical tokens valid in the same parse state, and whether some such
 // state lacks the word token.
@@ -70,22 +73,26 @@ function entriesConflict(x, y, groupOf) {
   return false;
 }
 
+// One pass over the groups (and the groups it creates): within a group, every state that is
+// incompatible with an earlier state still in the group moves to one new group, in the order
+// the incompatibilities were found. Group numbers, and so the final state numbers, depend on
+// that order.
 function splitGroups(states, groups, groupOf, incompatible) {
   let changed = false;
   for (let gi = 0; gi < groups.length; gi += 1) {
     const ids = groups[gi];
-    const split = new Set();
+    const moved = [];
+    const isMoved = new Set();
     for (let i = 0; i < ids.length; i += 1) {
-      if (split.has(ids[i])) continue;
+      if (isMoved.has(ids[i])) continue;
       for (let j = i + 1; j < ids.length; j += 1) {
-        if (split.has(ids[j])) continue;
-        if (incompatible(states[ids[i]], states[ids[j]])) split.add(ids[j]);
+        if (isMoved.has(ids[j])) continue;
+        if (incompatible(states[ids[i]], states[ids[j]])) { moved.push(ids[j]); isMoved.add(ids[j]); }
       }
     }
-    if (split.size) {
+    if (moved.length) {
       changed = true;
-      groups[gi] = ids.filter((id) => !split.has(id));
-      const moved = ids.filter((id) => split.has(id));
+      groups[gi] = ids.filter((id) => !isMoved.has(id));
       for (const id of moved) groupOf[id] = groups.length;
       groups.push(moved);
     }
@@ -94,28 +101,50 @@ function splitGroups(states, groups, groupOf, incompatible) {
 }
 
 function minimizeParseTable(states, gt, conflicts, keywords, word, hiddenRule) {
-  const { L } = gt;
+  let table = mergeCompatibleStates(states, gt, conflicts, keywords, word);
+  removeUnitReductions(table, hiddenRule);
+  table = removeUnusedStates(table);
+  return reorderByDescendingSize(table);
+}
+
+// States start in one group per item-set core and are split while two members of a group
+// would lex or act differently, then while their successors fall in different groups. Each
+// group becomes one state: the first member's entries, extended (and overwritten) by the
+// others', keeping the first member's core.
+function mergeCompatibleStates(states, gt, conflicts, keywords, word) {
+  const { L, END } = gt;
   const keywordSet = new Set(keywords);
+  // Whether `newToken` may join a state that lacks it. The end of input is checked as if it
+  // were the first lexical token, the way the reference generator looks it up.
+  const lexicalTokens = states.map((s) => [...s.terminals.keys()].filter((t) => t < L));
+  const known = new Map(); // the answers depend on the token and the state only
   const tokenConflicts = (newToken, other) => {
-    if (newToken >= L) return newToken !== gt.END; // externals are never added
-    for (const existing of other.terminals.keys()) {
-      if (existing >= L) continue;
-      if (existing === word && keywordSet.has(newToken)) continue;
+    if (newToken >= L && newToken !== END) return true; // externals could lex anything
+    const k = newToken * states.length + other.id;
+    let result = known.get(k);
+    if (result !== undefined) return result;
+    result = false;
+    const index = newToken === END ? 0 : newToken;
+    for (const existing of lexicalTokens[other.id]) {
+      if (existing === word && newToken !== END && keywordSet.has(newToken)) continue;
       if (newToken === word && keywordSet.has(existing)) continue;
-      if (conflicts.doesConflict(newToken, existing) || conflicts.sameString(newToken, existing)) return true;
+      if (conflicts.doesConflict(index, existing) || conflicts.sameString(index, existing)) { result = true; break; }
     }
-    return false;
+    known.set(k, result);
+    return result;
+  };
+  const lastShiftTarget = (actions) => {
+    const last = actions[actions.length - 1];
+    return last.type === 'shift' ? last.state : -1;
   };
 
   const groups = [];
   const groupOf = new Array(states.length);
-  const byCore = new Map();
-  states.forEach((s) => {
-    const core = s.id === 0 ? 'error' : s.coreId;
-    if (!byCore.has(core)) { byCore.set(core, groups.length); groups.push([]); }
-    groupOf[s.id] = byCore.get(core);
-    groups[groupOf[s.id]].push(s.id);
-  });
+  for (const s of states) {
+    while (groups.length <= s.coreId) groups.push([]);
+    groups[s.coreId].push(s.id);
+    groupOf[s.id] = s.coreId;
+  }
 
   splitGroups(states, groups, groupOf, (a, b) => {
     for (const [t, x] of a.terminals) {
@@ -128,7 +157,10 @@ function minimizeParseTable(states, gt, conflicts, keywords, word, hiddenRule) {
   while (splitGroups(states, groups, groupOf, (a, b) => {
     for (const [t, x] of a.terminals) {
       const y = b.terminals.get(t);
-      if (y && entriesConflict(x, y, groupOf)) return true;
+      if (!y) continue;
+      const s1 = lastShiftTarget(x);
+      const s2 = lastShiftTarget(y);
+      if (s1 >= 0 && s2 >= 0 && groupOf[s1] !== groupOf[s2]) return true;
     }
     for (const [nt, s] of a.gotos) {
       const r = b.gotos.get(nt);
@@ -137,60 +169,25 @@ function minimizeParseTable(states, gt, conflicts, keywords, word, hiddenRule) {
     return false;
   }));
 
-  // Groups of the error and start states come first.
-  const swap = (i, j) => {
-    [groups[i], groups[j]] = [groups[j], groups[i]];
-    for (const id of groups[i]) groupOf[id] = i;
-    for (const id of groups[j]) groupOf[id] = j;
-  };
-  swap(groupOf[0], 0);
-  swap(groupOf[1], 1);
-
-  let merged = groups.map((ids, gi) => {
+  return groups.map((ids, gi) => {
     const terminals = new Map();
     const gotos = new Map();
     for (const id of ids) {
-      for (const [t, actions] of states[id].terminals) {
-        if (!terminals.has(t)) terminals.set(t, actions.map((a) => (a.type === 'shift' ? { ...a, state: groupOf[a.state] } : a)));
-      }
-      for (const [nt, s] of states[id].gotos) if (!gotos.has(nt)) gotos.set(nt, groupOf[s]);
+      for (const [t, actions] of states[id].terminals) terminals.set(t, actions);
+      for (const [nt, target] of states[id].gotos) gotos.set(nt, target);
     }
-    return { id: gi, terminals: sortMap(terminals), gotos: sortMap(gotos), members: ids };
-  });
-
-  merged = removeUnitReductions(merged, hiddenRule);
-
-  // Drop states no longer reachable, then order by descending entry count.
-  const reachable = new Set([0, 1]);
-  const stack = [0, 1];
-  while (stack.length) {
-    const s = merged[stack.pop()];
-    const targets = [...s.gotos.values()];
-    for (const actions of s.terminals.values()) for (const a of actions) if (a.type === 'shift' && !a.extra) targets.push(a.state);
-    for (const t of targets) if (t !== undefined && !reachable.has(t)) { reachable.add(t); stack.push(t); }
-  }
-  merged = merged.filter((s) => reachable.has(s.id));
-  const size = (s) => s.terminals.size + s.gotos.size;
-  const order = merged.map((s, i) => i).sort((a, b) => {
-    if (a <= 1 || b <= 1) return a - b;
-    return size(merged[b]) - size(merged[a]) || a - b;
-  });
-  const newId = new Map(order.map((oldIndex, k) => [merged[oldIndex].id, k]));
-  return order.map((oldIndex, k) => {
-    const s = merged[oldIndex];
-    const terminals = new Map();
-    for (const [t, actions] of s.terminals) {
-      terminals.set(t, actions.map((a) => (a.type === 'shift' ? { ...a, state: newId.get(a.state) } : a)));
+    for (const [t, actions] of terminals) {
+      terminals.set(t, actions.map((a) => (a.type === 'shift' ? { ...a, state: groupOf[a.state] } : a)));
     }
-    const gotos = new Map();
-    for (const [nt, target] of s.gotos) gotos.set(nt, newId.get(target));
-    return { id: k, terminals, gotos, members: s.members };
+    for (const [nt, target] of gotos) gotos.set(nt, groupOf[target]);
+    return { id: gi, coreId: states[ids[0]].coreId, terminals, gotos };
   });
 }
 
-// A state whose only actions (extras aside) reduce one hidden rule with a single child and
-// no fields is skipped: every transition into it goes straight to where that reduction would
-// lead. Only invisible nodes disappear from the trees.
+// A state whose only actions (extras aside) reduce one hidden rule with a single child and no
+// fields is skipped: every reference to it goes to where that reduction would lead from the
+// referring state, repeatedly, since the target may be such a state too. Only invisible nodes
+// disappear from the trees.
 function removeUnitReductions(states, hiddenRule) {
   const unitSymbol = new Map();
   for (const s of states) {
@@ -211,29 +208,73 @@ function removeUnitReductions(states, hiddenRule) {
     }
     if (onlyUnit && symbol !== null) unitSymbol.set(s.id, symbol);
   }
-  const redirect = (s, target) => {
-    const seen = new Set();
-    while (unitSymbol.has(target) && !seen.has(target)) {
-      seen.add(target);
-      const next = s.gotos.get(unitSymbol.get(target));
-      if (next === undefined) break;
-      target = next;
-    }
-    return target;
+  const follow = (s, target) => {
+    const next = s.gotos.get(unitSymbol.get(target));
+    return next === undefined ? target : next;
   };
-  return states.map((s) => {
-    const terminals = new Map();
-    for (const [t, actions] of s.terminals) {
-      terminals.set(t, actions.map((a) => (a.type === 'shift' ? { ...a, state: redirect(s, a.state) } : a)));
+  for (const s of states) {
+    for (let changed = true; changed;) {
+      changed = false;
+      // Each pass looks targets up in the state as it was before the pass.
+      const updates = [];
+      for (const [t, actions] of s.terminals) {
+        actions.forEach((a, k) => {
+          if (a.type === 'shift' && unitSymbol.has(a.state)) updates.push([t, k, follow(s, a.state)]);
+        });
+      }
+      for (const [nt, target] of s.gotos) if (unitSymbol.has(target)) updates.push([null, nt, follow(s, target)]);
+      for (const [t, k, target] of updates) {
+        if (t === null) {
+          if (s.gotos.get(k) !== target) { s.gotos.set(k, target); changed = true; }
+        } else if (s.terminals.get(t)[k].state !== target) {
+          const actions = s.terminals.get(t).slice();
+          actions[k] = { ...actions[k], state: target };
+          s.terminals.set(t, actions);
+          changed = true;
+        }
+      }
     }
-    const gotos = new Map();
-    for (const [nt, target] of s.gotos) gotos.set(nt, redirect(s, target));
-    return { ...s, terminals, gotos };
-  });
+  }
 }
 
-function sortMap(map) {
-  return new Map([...map.entries()].sort((a, b) => a[0] - b[0]));
+// Drops the states no other state refers to (the error and start states stay), keeping order.
+function removeUnusedStates(states) {
+  const used = new Uint8Array(states.length);
+  used[0] = 1;
+  used[1] = 1;
+  for (const s of states) forEachTarget(s, (target) => { used[target] = 1; });
+  const newId = new Int32Array(states.length);
+  let removed = 0;
+  for (let i = 0; i < states.length; i += 1) {
+    newId[i] = i - removed;
+    if (!used[i]) removed += 1;
+  }
+  return states.filter((s, i) => used[i]).map((s) => renumber(s, newId));
+}
+
+// The error and start states stay first; the others by descending entry count, ties left in
+// the order the reference generator's unstable sort leaves them.
+function reorderByDescendingSize(states) {
+  const key = (i) => (i <= 1 ? i - 1000000 : -(states[i].terminals.size + states[i].gotos.size));
+  const order = sortUnstable(states.map((s, i) => i), (a, b) => key(a) < key(b));
+  const newId = new Int32Array(states.length);
+  order.forEach((old, k) => { newId[old] = k; });
+  return order.map((old) => renumber(states[old], newId));
+}
+
+function forEachTarget(s, f) {
+  for (const actions of s.terminals.values()) for (const a of actions) if (a.type === 'shift') f(a.state);
+  for (const target of s.gotos.values()) f(target);
+}
+
+function renumber(s, newId) {
+  const terminals = new Map();
+  for (const [t, actions] of s.terminals) {
+    terminals.set(t, actions.map((a) => (a.type === 'shift' ? { ...a, state: newId[a.state] } : a)));
+  }
+  const gotos = new Map();
+  for (const [nt, target] of s.gotos) gotos.set(nt, newId[target]);
+  return { ...s, id: newId[s.id], terminals, gotos };
 }
 
 module.exports = { CoincidentTokens, populateErrorState, minimizeParseTable, splitGroups };

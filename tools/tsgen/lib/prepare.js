@@ -172,11 +172,13 @@ function extractTokens(g) {
     return { ...v, rule: walk(v.rule) };
   });
 
-  // A rule whose whole body is one token used only there becomes that token.
+  // A rule whose whole body is one token used only there becomes that token, unless the rule is
+  // hidden and the token a string: `_semicolon: ';'` stays a rule around the anonymous ';'.
   const replacements = new Map(); // old nt index -> terminal index
   const variables = [];
   variablesIn.forEach((v, i) => {
-    if (i > 0 && v.rule.type === 'SYMBOL' && v.rule.kind === 't' && usage[v.rule.index] === 1) {
+    if (i > 0 && v.rule.type === 'SYMBOL' && v.rule.kind === 't' && usage[v.rule.index] === 1
+      && (lexical[v.rule.index].kind === 'auxiliary' || v.kind !== 'hidden')) {
       lexical[v.rule.index].name = v.name;
       lexical[v.rule.index].kind = v.kind;
       replacements.set(i, v.rule.index);

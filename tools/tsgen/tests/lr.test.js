@@ -109,6 +109,22 @@ test('declared conflicts that never arise are listed', () => {
   assert.equal(tables.unusedConflicts.length, 1);
 });
 
+// After `x y`, another `y` may continue r's repetition or follow r. The repetition's latest use
+// (inside itself) names no rule, so the conflict is r's alone, as tree-sitter counts it.
+const trailingRepeat = (conflicts) => ({
+  name: 'trailing',
+  conflicts,
+  rules: { source: ($) => repeat(choice($.r, $.y)), r: ($) => seq('x', repeat('y')), y: () => 'y' },
+});
+
+test('a conflict with a repetition inside its own state is the enclosing rule\'s only', () => {
+  assert.throws(() => tablesFor(trailingRepeat(undefined)), /add a conflict for these rules: \[\$\.r\]/);
+  const tables = tablesFor(trailingRepeat(($) => [[$.r]]));
+  assert.equal(tables.usedConflicts.length, 1);
+  const kept = allActions(tables).filter((a) => a.length === 2 && a[0].type === 'reduce' && a[1].type === 'shift' && !a[1].repetition);
+  assert.ok(kept.length > 0, 'reduce r and shift y are both kept');
+});
+
 test('repetition conflicts are resolved by marking the shift as a repetition', () => {
   const tables = tablesFor({
     name: 'reps',
