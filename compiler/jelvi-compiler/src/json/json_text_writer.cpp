@@ -96,7 +96,16 @@ void append_json_float(std::string& out, double value) {
   append_integer(out, std::abs(exponent));
 }
 
+void JsonTextWriter::drain_into(std::function<void(std::string_view)> sink, std::size_t threshold) {
+  sink_ = std::move(sink);
+  drain_threshold_ = threshold;
+}
+
 void JsonTextWriter::before_value() {
+  if (sink_ && out_.size() >= drain_threshold_) {
+    sink_(out_);
+    out_.clear();
+  }
   if (after_key_) {
     after_key_ = false;
     return;
