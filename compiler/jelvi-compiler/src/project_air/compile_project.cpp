@@ -46,7 +46,7 @@ CompileOutcome compile_project(const std::string &entry_path, const std::vector<
     return outcome;
   }
 
-  std::vector<AirDocument> lowered = lower_project_modules(parsed_modules, outcome.diagnostics);
+  std::vector<AirDocument> lowered = lower_project_modules(std::move(parsed_modules), outcome.diagnostics);
   if (!outcome.diagnostics.empty()) return outcome;
   return assemble_compiled_project(*entry_module_name, lowered, return_project);
 }

@@ -20,6 +20,10 @@ namespace jelvi {
 // module in input order; the documents come back in input order.
 std::vector<AirDocument> lower_project_modules(const std::vector<SourceFileAst> &modules,
                                                std::vector<Diagnostic> &diagnostics);
+// The same, releasing each syntax tree as soon as its module is lowered (the tables keep what
+// the other modules need of it).
+std::vector<AirDocument> lower_project_modules(std::vector<SourceFileAst> &&modules,
+                                               std::vector<Diagnostic> &diagnostics);
 
 // Assembles the project from the lowered documents. With `return_project` clear, a successful
 // assembly yields the entry module's own lowered document instead of the project document.
