@@ -128,6 +128,14 @@ int write_text_output(const CompileRequest &request, const CompileOutcome &outco
   return kExitDocument;
 }
 
+// The printed document stays allocated until the next run replaces it: freeing a large document
+// just before the process exits would only cost time. The holder is reachable from a static, so
+// leak checkers do not count what it holds, and a process that runs many compiles holds one.
+void keep_until_next_run(std::optional<FinishedDocument> &&finished) {
+  static auto *const kept = new std::optional<FinishedDocument>();
+  *kept = std::move(finished);
+}
+
 }  // namespace
 
 AirDocument read_back_document(JsonValue value) {
@@ -160,8 +168,10 @@ int run_compile_command(const std::vector<std::string> &args, DriverStreams stre
     outcome.document.reset();
   }
 
-  if (request.json_report) return write_report(request, outcome, finished, streams.out);
-  return write_text_output(request, outcome, finished, streams);
+  const int exit_code = request.json_report ? write_report(request, outcome, finished, streams.out)
+                                            : write_text_output(request, outcome, finished, streams);
+  keep_until_next_run(std::move(finished));
+  return exit_code;
 }
 
 int native_main(int argc, char **argv) {
