@@ -31,16 +31,6 @@ constexpr const auto& write_entries() {
   return kAirFieldEntries<R, AirMemberWriter, AirMemberWriterOf>;
 }
 
-JsonValue write_fields_value(std::span<const AirWriteEntry> entries, const void* record) {
-  JsonValue object = JsonValue::object();
-  for (const AirWriteEntry& entry : entries) {
-    const void* member = entry.member(const_cast<void*>(record));
-    if (!entry.ops->is_written(member, entry.omission)) continue;
-    object.emplace(std::string(entry.key), entry.ops->value(member));
-  }
-  return object;
-}
-
 void write_fields_text(std::span<const AirWriteEntry> entries, const void* record,
                        JsonTextWriter& writer) {
   writer.begin_object();
@@ -65,6 +55,18 @@ const auto& key_ordered_entries() {
     return rows;
   }();
   return ordered;
+}
+
+// `entries` in key order: each member goes in at the end of the object's map, without searching.
+JsonValue write_fields_value(std::span<const AirWriteEntry* const> entries, const void* record) {
+  JsonValue value = JsonValue::object();
+  JsonObject& object = value.get_ref<JsonObject&>();
+  for (const AirWriteEntry* entry : entries) {
+    const void* member = entry->member(const_cast<void*>(record));
+    if (!entry->ops->is_written(member, entry->omission)) continue;
+    object.emplace_hint(object.end(), std::string(entry->key), entry->ops->value(member));
+  }
+  return value;
 }
 
 void write_fields_value_text(std::span<const AirWriteEntry* const> entries, const void* record,
@@ -104,7 +106,7 @@ JsonValue member_value(const void* member) {
   } else if constexpr (std::is_same_v<T, JsonValue>) {
     return value;
   } else if constexpr (AirRecord<T>) {
-    return write_fields_value(write_entries<T>(), member);
+    return write_fields_value(key_ordered_entries<T>(), member);
   } else if constexpr (is_optional<T>) {
     using Present = typename T::value_type;
     return value ? member_value<Present>(&*value) : JsonValue(nullptr);
@@ -115,8 +117,10 @@ JsonValue member_value(const void* member) {
     return array;
   } else if constexpr (is_text_map<T>) {
     using Mapped = typename T::mapped_type;
+    // The map's keys come in the order the object keeps them.
     JsonValue object = JsonValue::object();
-    for (const auto& [key, entry] : value) object.emplace(key, member_value<Mapped>(&entry));
+    JsonObject& members = object.get_ref<JsonObject&>();
+    for (const auto& [key, entry] : value) members.emplace_hint(members.end(), key, member_value<Mapped>(&entry));
     return object;
   } else {
     static_assert(unsupported_member_type<T>, "no JSON form for this member type");
@@ -177,7 +181,7 @@ struct AirMemberWriterOf {
 
 template <AirRecord R>
 JsonValue write_air_record_value(const R& record) {
-  return write_fields_value(write_entries<R>(), &record);
+  return write_fields_value(key_ordered_entries<R>(), &record);
 }
 
 template <AirRecord R>
