@@ -7,15 +7,21 @@
 namespace jelvi::driver {
 
 const std::optional<std::string> &SourceIdRelativizer::relative_id(const std::string &id) {
+  // Spans that follow each other mostly name the same source.
+  if (last_ != nullptr && last_->first == id) return last_->second;
   auto found = memo_.find(id);
-  if (found != memo_.end()) return found->second;
+  if (found != memo_.end()) {
+    last_ = &*found;
+    return found->second;
+  }
   std::optional<std::string> relative;
   // generic_string() joins with "/" and turns the platform's own separators into "/"; on systems
   // where a backslash is an ordinary file-name character it stays, so no file is renamed.
   if (const auto rest = strip_prefix_components(std::filesystem::path(id), root_)) {
     relative = path_text(rest->generic_string());
   }
-  return memo_.emplace(id, std::move(relative)).first->second;
+  last_ = &*memo_.emplace(id, std::move(relative)).first;
+  return last_->second;
 }
 
 void SourceIdRelativizer::operator()(nlohmann::json &value) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -26,6 +27,7 @@ class SourceIdRelativizer {
 
   std::filesystem::path root_;
   std::unordered_map<std::string, std::optional<std::string>> memo_;
+  const std::pair<const std::string, std::optional<std::string>> *last_ = nullptr;  // the last answer
 };
 
 }  // namespace jelvi::driver
