@@ -53,7 +53,7 @@ class StreamedText {
     if (!failure_) {
       errno = 0;
       out_.flush();
-      if (!out_) failure_ = errno != 0 ? std::string(std::strerror(errno)) : std::string("write failed");
+      note_failure();
     }
     return failure_;
   }
@@ -63,6 +63,11 @@ class StreamedText {
     if (failure_) return;
     errno = 0;
     out_.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    note_failure();
+  }
+
+  // The first failure of the stream is the one reported.
+  void note_failure() {
     if (!out_) failure_ = errno != 0 ? std::string(std::strerror(errno)) : std::string("write failed");
   }
 
