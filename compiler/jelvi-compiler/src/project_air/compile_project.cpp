@@ -48,7 +48,7 @@ CompileOutcome compile_project(const std::string &entry_path, const std::vector<
 
   std::vector<AirDocument> lowered = lower_project_modules(std::move(parsed_modules), outcome.diagnostics);
   if (!outcome.diagnostics.empty()) return outcome;
-  return assemble_compiled_project(*entry_module_name, lowered, return_project);
+  return assemble_compiled_project(*entry_module_name, std::move(lowered), return_project);
 }
 
 CompileOutcome compile_project_air(const std::string &entry_path,

@@ -1,5 +1,7 @@
 #include "project_air/lower_project_modules.h"
 
+#include <utility>
+
 #include "ast_to_air/declarations/declaration_table.h"
 #include "ast_to_air/declarations/imports.h"
 #include "ast_to_air/module/lower_module.h"
@@ -51,6 +53,13 @@ std::vector<AirDocument> lower_project_modules(const std::vector<SourceFileAst> 
 std::vector<AirDocument> lower_project_modules(std::vector<SourceFileAst> &&modules,
                                                std::vector<Diagnostic> &diagnostics) {
   return lower_each_module(modules, diagnostics, [&modules](std::size_t index) { modules[index] = SourceFileAst{}; });
+}
+
+CompileOutcome assemble_compiled_project(std::string_view entry_module, std::vector<AirDocument> &&lowered,
+                                         bool return_project) {
+  // The entry module's own document is needed whole after the assembly.
+  if (!return_project) return assemble_compiled_project(entry_module, std::as_const(lowered), false);
+  return assemble_project(entry_module, std::move(lowered));
 }
 
 CompileOutcome assemble_compiled_project(std::string_view entry_module, const std::vector<AirDocument> &lowered,

@@ -29,5 +29,8 @@ std::vector<AirDocument> lower_project_modules(std::vector<SourceFileAst> &&modu
 // assembly yields the entry module's own lowered document instead of the project document.
 CompileOutcome assemble_compiled_project(std::string_view entry_module, const std::vector<AirDocument> &lowered,
                                          bool return_project);
+// The same, giving up the lowered documents: the project takes its graphs out of them.
+CompileOutcome assemble_compiled_project(std::string_view entry_module, std::vector<AirDocument> &&lowered,
+                                         bool return_project);
 
 }  // namespace jelvi
