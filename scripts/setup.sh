@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++ libgtest-dev nlohmann-json3-dev)
+packages=(cmake ninja-build g++ libgtest-dev nlohmann-json3-dev libmimalloc-dev)
 if [ "${1:-}" = "--clang" ] || [ "${JELVI_CLANG:-0}" = "1" ]; then
   packages+=(clang-19 libclang-rt-19-dev)
 fi

@@ -11,8 +11,8 @@
 #include "air_reader/air_reader.h"
 #include "compile_request.h"
 #include "deep_stack_thread.h"
+#include "document_round_trip.h"
 #include "json/json_text_writer.h"
-#include "relativize_source_ids.h"
 #include "source/utf8.h"
 
 namespace jelvi::driver {
@@ -30,39 +30,81 @@ struct FinishedDocument {
   std::vector<Diagnostic> warnings;
 };
 
-FinishedDocument finish_document(const AirDocument &compiled, const std::filesystem::path &root) {
-  JsonValue value = write_air_document_value(compiled);
-  relativize_source_ids(value, root);
-  FinishedDocument finished{read_back_document(std::move(value)), {}};
+FinishedDocument finish_document(AirDocument compiled, const std::filesystem::path &root) {
+  SourceIdRelativizer relativize(root);
+  FinishedDocument finished{round_trip_document(std::move(compiled), relativize), {}};
   finished.warnings = check_agent_capability_descriptions(finished.document);
   return finished;
 }
 
-// Writes all of `text` and flushes; a full disk or a closed pipe shows as a failed stream. The
-// description is the system's when one is known.
-std::optional<std::string> write_fully(std::ostream &out, const std::string &text) {
-  errno = 0;
-  out << text << '\n';
-  out.flush();
-  if (out) return std::nullopt;
-  return errno != 0 ? std::string(std::strerror(errno)) : std::string("write failed");
-}
+// Streams a JSON text into `out` as it is written, then a final newline, and flushes; a full disk
+// or a closed pipe shows as a failed stream. The description is the system's when one is known.
+class StreamedText {
+ public:
+  explicit StreamedText(std::ostream &out) : out_(out) {
+    writer_.drain_into([this](std::string_view chunk) { put(chunk); });
+  }
+
+  JsonTextWriter &writer() { return writer_; }
+
+  std::optional<std::string> finish() {
+    std::string rest = writer_.take_text();
+    rest += '\n';
+    put(rest);
+    if (!failure_) {
+      errno = 0;
+      out_.flush();
+      note_failure();
+    }
+    return failure_;
+  }
+
+ private:
+  void put(std::string_view chunk) {
+    if (failure_) return;
+    errno = 0;
+    out_.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    note_failure();
+  }
+
+  // The first failure of the stream is the one reported.
+  void note_failure() {
+    if (!out_) failure_ = errno != 0 ? std::string(std::strerror(errno)) : std::string("write failed");
+  }
+
+  std::ostream &out_;
+  JsonTextWriter writer_;
+  std::optional<std::string> failure_;
+};
 
 int write_report(const CompileRequest &request, const CompileOutcome &outcome,
                  const std::optional<FinishedDocument> &finished, std::ostream &out) {
-  JsonValue diagnostics = JsonValue::array();
-  for (const Diagnostic &diagnostic : outcome.diagnostics) diagnostics.push_back(write_diagnostic_value(diagnostic));
-  JsonValue warnings = JsonValue::array();
+  // The report's members in key order, each written as it is reached.
+  StreamedText text(out);
+  JsonTextWriter &writer = text.writer();
+  writer.begin_object();
+  writer.key("air");
   if (finished) {
-    for (const Diagnostic &warning : finished->warnings) warnings.push_back(write_diagnostic_value(warning));
+    write_air_document_value_text(finished->document, writer);
+  } else {
+    writer.null_value();
   }
-  JsonValue report = JsonValue::object();
-  report["air"] = finished ? air_document_to_value(finished->document) : JsonValue(nullptr);
-  report["diagnostics"] = std::move(diagnostics);
-  report["ok"] = finished.has_value();
-  report["source_root"] = request.source_root.native();
-  report["warnings"] = std::move(warnings);
-  if (auto failure = write_fully(out, print_json_text(report))) {
+  writer.key("diagnostics");
+  writer.begin_array();
+  for (const Diagnostic &diagnostic : outcome.diagnostics) writer.json_value(write_diagnostic_value(diagnostic));
+  writer.end_array();
+  writer.key("ok");
+  writer.bool_value(finished.has_value());
+  writer.key("source_root");
+  writer.string_value(request.source_root.native());
+  writer.key("warnings");
+  writer.begin_array();
+  if (finished) {
+    for (const Diagnostic &warning : finished->warnings) writer.json_value(write_diagnostic_value(warning));
+  }
+  writer.end_array();
+  writer.end_object();
+  if (auto failure = text.finish()) {
     throw InternalFailure("the JSON report can be written: " + *failure);
   }
   return finished ? kExitDocument : kExitNoDocument;
@@ -83,11 +125,21 @@ int write_text_output(const CompileRequest &request, const CompileOutcome &outco
     return kExitNoDocument;
   }
   streams.err << lines << std::flush;
-  if (auto failure = write_fully(streams.out, write_air_document_text(finished->document))) {
+  StreamedText text(streams.out);
+  write_air_document_text(finished->document, text.writer());
+  if (auto failure = text.finish()) {
     streams.err << "error: AIR serialization failed: " << *failure << '\n' << std::flush;
     return kExitNoDocument;
   }
   return kExitDocument;
+}
+
+// The printed document stays allocated until the next run replaces it: freeing a large document
+// just before the process exits would only cost time. The holder is reachable from a static, so
+// leak checkers do not count what it holds, and a process that runs many compiles holds one.
+void keep_until_next_run(std::optional<FinishedDocument> &&finished) {
+  static auto *const kept = new std::optional<FinishedDocument>();
+  *kept = std::move(finished);
 }
 
 }  // namespace
@@ -115,12 +167,17 @@ int run_compile_command(const std::vector<std::string> &args, DriverStreams stre
     return kExitRequestError;
   }
 
-  const CompileOutcome outcome = services.compile(request.entry_path, request.sources, request.module_only);
+  CompileOutcome outcome = services.compile(request.entry_path, request.sources, request.module_only);
   std::optional<FinishedDocument> finished;
-  if (outcome.document) finished = finish_document(*outcome.document, request.source_root);
+  if (outcome.document) {
+    finished = finish_document(std::move(*outcome.document), request.source_root);
+    outcome.document.reset();
+  }
 
-  if (request.json_report) return write_report(request, outcome, finished, streams.out);
-  return write_text_output(request, outcome, finished, streams);
+  const int exit_code = request.json_report ? write_report(request, outcome, finished, streams.out)
+                                            : write_text_output(request, outcome, finished, streams);
+  keep_until_next_run(std::move(finished));
+  return exit_code;
 }
 
 int native_main(int argc, char **argv) {

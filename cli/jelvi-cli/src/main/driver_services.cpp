@@ -1,14 +1,22 @@
+#include <memory>
+
 #include "compile_command.h"
+#include "parse_memo.h"
 #include "project_air/compile_project.h"
 
 namespace jelvi::driver {
 
 DriverServices default_driver_services() {
+  // Discovery and the project compile share the parses, so every source is parsed once a run.
+  auto memo = std::make_shared<ParseMemo>();
   DriverServices services;
-  services.compile = [](const std::string &entry_path, const std::vector<SourceFile> &sources,
-                        bool module_only) {
-    return module_only ? compile_entry_module_air(entry_path, sources)
-                       : compile_project_air(entry_path, sources);
+  services.read_header = [memo](const SourceFile &source) { return memo->header(source); };
+  services.compile = [memo](const std::string &entry_path, const std::vector<SourceFile> &sources,
+                            bool module_only) {
+    CompileOutcome outcome = compile_project(entry_path, sources, !module_only,
+                                             [&memo](const SourceFile &source) { return memo->take(source); });
+    memo->clear();
+    return outcome;
   };
   return services;
 }

@@ -5,22 +5,26 @@
 #include "paths.h"
 
 namespace jelvi::driver {
-namespace {
 
-void relativize_one(nlohmann::json &source_ref, const std::filesystem::path &root) {
-  if (!source_ref.is_object()) return;
-  auto id = source_ref.find("source_id");
-  if (id == source_ref.end() || !id->is_string()) return;
-  const auto rest = strip_prefix_components(std::filesystem::path(id->get_ref<const std::string &>()), root);
-  if (!rest) return;
+const std::optional<std::string> &SourceIdRelativizer::relative_id(const std::string &id) {
+  // Spans that follow each other mostly name the same source.
+  if (last_ != nullptr && last_->first == id) return last_->second;
+  auto found = memo_.find(id);
+  if (found != memo_.end()) {
+    last_ = &*found;
+    return found->second;
+  }
+  std::optional<std::string> relative;
   // generic_string() joins with "/" and turns the platform's own separators into "/"; on systems
   // where a backslash is an ordinary file-name character it stays, so no file is renamed.
-  *id = path_text(rest->generic_string());
+  if (const auto rest = strip_prefix_components(std::filesystem::path(id), root_)) {
+    relative = path_text(rest->generic_string());
+  }
+  last_ = &*memo_.emplace(id, std::move(relative)).first;
+  return last_->second;
 }
 
-}  // namespace
-
-void relativize_source_ids(nlohmann::json &value, const std::filesystem::path &root) {
+void SourceIdRelativizer::operator()(nlohmann::json &value) {
   // Iterative: JSON values such as field defaults can nest deeply.
   std::vector<nlohmann::json *> pending{&value};
   while (!pending.empty()) {
@@ -30,10 +34,20 @@ void relativize_source_ids(nlohmann::json &value, const std::filesystem::path &r
       for (auto &element : *current) pending.push_back(&element);
     } else if (current->is_object()) {
       auto source_ref = current->find("source_ref");
-      if (source_ref != current->end()) relativize_one(*source_ref, root);
+      if (source_ref != current->end() && source_ref->is_object()) {
+        auto id = source_ref->find("source_id");
+        if (id != source_ref->end() && id->is_string()) {
+          if (const auto &relative = relative_id(id->get_ref<const std::string &>())) *id = *relative;
+        }
+      }
       for (auto &member : current->items()) pending.push_back(&member.value());
     }
   }
+}
+
+void relativize_source_ids(nlohmann::json &value, const std::filesystem::path &root) {
+  SourceIdRelativizer relativize(root);
+  relativize(value);
 }
 
 }  // namespace jelvi::driver

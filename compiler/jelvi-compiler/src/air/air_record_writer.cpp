@@ -1,5 +1,7 @@
 #include "air/air_record_writer.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -17,6 +19,7 @@ struct AirMemberWriter {
   bool (*is_written)(const void* member, AirOmission omission);
   JsonValue (*value)(const void* member);
   void (*text)(const void* member, JsonTextWriter& writer);
+  void (*value_text)(const void* member, JsonTextWriter& writer);
 };
 
 template <class T>
@@ -29,16 +32,6 @@ constexpr const auto& write_entries() {
   return kAirFieldEntries<R, AirMemberWriter, AirMemberWriterOf>;
 }
 
-JsonValue write_fields_value(std::span<const AirWriteEntry> entries, const void* record) {
-  JsonValue object = JsonValue::object();
-  for (const AirWriteEntry& entry : entries) {
-    const void* member = entry.member(const_cast<void*>(record));
-    if (!entry.ops->is_written(member, entry.omission)) continue;
-    object.emplace(std::string(entry.key), entry.ops->value(member));
-  }
-  return object;
-}
-
 void write_fields_text(std::span<const AirWriteEntry> entries, const void* record,
                        JsonTextWriter& writer) {
   writer.begin_object();
@@ -47,6 +40,44 @@ void write_fields_text(std::span<const AirWriteEntry> entries, const void* recor
     if (!entry.ops->is_written(member, entry.omission)) continue;
     writer.key(entry.key);
     entry.ops->text(member, writer);
+  }
+  writer.end_object();
+}
+
+// R's rows in the byte order of their keys: the order the value form's objects keep.
+template <AirRecord R>
+const auto& key_ordered_entries() {
+  static const auto ordered = [] {
+    const auto& entries = write_entries<R>();
+    std::array<const AirWriteEntry*, air_field_count<R>> rows{};
+    for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = &entries[i];
+    std::sort(rows.begin(), rows.end(),
+              [](const AirWriteEntry* a, const AirWriteEntry* b) { return a->key < b->key; });
+    return rows;
+  }();
+  return ordered;
+}
+
+// `entries` in key order: each member goes in at the end of the object's map, without searching.
+JsonValue write_fields_value(std::span<const AirWriteEntry* const> entries, const void* record) {
+  JsonValue value = JsonValue::object();
+  JsonObject& object = value.get_ref<JsonObject&>();
+  for (const AirWriteEntry* entry : entries) {
+    const void* member = entry->member(const_cast<void*>(record));
+    if (!entry->ops->is_written(member, entry->omission)) continue;
+    object.emplace_hint(object.end(), std::string(entry->key), entry->ops->value(member));
+  }
+  return value;
+}
+
+void write_fields_value_text(std::span<const AirWriteEntry* const> entries, const void* record,
+                             JsonTextWriter& writer) {
+  writer.begin_object();
+  for (const AirWriteEntry* entry : entries) {
+    const void* member = entry->member(const_cast<void*>(record));
+    if (!entry->ops->is_written(member, entry->omission)) continue;
+    writer.key(entry->key);
+    entry->ops->value_text(member, writer);
   }
   writer.end_object();
 }
@@ -76,7 +107,7 @@ JsonValue member_value(const void* member) {
   } else if constexpr (std::is_same_v<T, JsonValue>) {
     return copy_json_value(value);
   } else if constexpr (AirRecord<T>) {
-    return write_fields_value(write_entries<T>(), member);
+    return write_fields_value(key_ordered_entries<T>(), member);
   } else if constexpr (is_optional<T>) {
     using Present = typename T::value_type;
     return value ? member_value<Present>(&*value) : JsonValue(nullptr);
@@ -87,15 +118,19 @@ JsonValue member_value(const void* member) {
     return array;
   } else if constexpr (is_text_map<T>) {
     using Mapped = typename T::mapped_type;
+    // The map's keys come in the order the object keeps them.
     JsonValue object = JsonValue::object();
-    for (const auto& [key, entry] : value) object.emplace(key, member_value<Mapped>(&entry));
+    JsonObject& members = object.get_ref<JsonObject&>();
+    for (const auto& [key, entry] : value) members.emplace_hint(members.end(), key, member_value<Mapped>(&entry));
     return object;
   } else {
     static_assert(unsupported_member_type<T>, "no JSON form for this member type");
   }
 }
 
-template <class T>
+// The text of one member value. With `kKeyOrder` records write their members in key order (the
+// text print_json_text makes of the value form), otherwise in declaration order.
+template <class T, bool kKeyOrder>
 void member_text(const void* member, JsonTextWriter& writer) {
   using namespace air_table_detail;
   const T& value = *static_cast<const T*>(member);
@@ -110,22 +145,26 @@ void member_text(const void* member, JsonTextWriter& writer) {
   } else if constexpr (std::is_same_v<T, JsonValue>) {
     writer.json_value(value);
   } else if constexpr (AirRecord<T>) {
-    write_fields_text(write_entries<T>(), member, writer);
+    if constexpr (kKeyOrder) {
+      write_fields_value_text(key_ordered_entries<T>(), member, writer);
+    } else {
+      write_fields_text(write_entries<T>(), member, writer);
+    }
   } else if constexpr (is_optional<T>) {
     if (value) {
-      member_text<typename T::value_type>(&*value, writer);
+      member_text<typename T::value_type, kKeyOrder>(&*value, writer);
     } else {
       writer.null_value();
     }
   } else if constexpr (is_list<T>) {
     writer.begin_array();
-    for (const auto& element : value) member_text<typename T::value_type>(&element, writer);
+    for (const auto& element : value) member_text<typename T::value_type, kKeyOrder>(&element, writer);
     writer.end_array();
   } else if constexpr (is_text_map<T>) {
     writer.begin_object();
     for (const auto& [key, entry] : value) {
       writer.key(key);
-      member_text<typename T::mapped_type>(&entry, writer);
+      member_text<typename T::mapped_type, kKeyOrder>(&entry, writer);
     }
     writer.end_object();
   } else {
@@ -135,14 +174,15 @@ void member_text(const void* member, JsonTextWriter& writer) {
 
 template <class T>
 struct AirMemberWriterOf {
-  static constexpr AirMemberWriter ops{&member_is_written<T>, &member_value<T>, &member_text<T>};
+  static constexpr AirMemberWriter ops{&member_is_written<T>, &member_value<T>, &member_text<T, false>,
+                                       &member_text<T, true>};
 };
 
 }  // namespace
 
 template <AirRecord R>
 JsonValue write_air_record_value(const R& record) {
-  return write_fields_value(write_entries<R>(), &record);
+  return write_fields_value(key_ordered_entries<R>(), &record);
 }
 
 template <AirRecord R>
@@ -150,9 +190,15 @@ void write_air_record_text(const R& record, JsonTextWriter& writer) {
   write_fields_text(write_entries<R>(), &record, writer);
 }
 
+template <AirRecord R>
+void write_air_record_value_text(const R& record, JsonTextWriter& writer) {
+  write_fields_value_text(key_ordered_entries<R>(), &record, writer);
+}
+
 #define JELVI_AIR_DEFINE_RECORD_WRITERS(Record)                         \
   template JsonValue write_air_record_value<Record>(const Record&); \
-  template void write_air_record_text<Record>(const Record&, JsonTextWriter&);
+  template void write_air_record_text<Record>(const Record&, JsonTextWriter&); \
+  template void write_air_record_value_text<Record>(const Record&, JsonTextWriter&);
 JELVI_AIR_RECORDS(JELVI_AIR_DEFINE_RECORD_WRITERS)
 #undef JELVI_AIR_DEFINE_RECORD_WRITERS
 

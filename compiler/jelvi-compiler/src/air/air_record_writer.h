@@ -1,9 +1,11 @@
 #pragma once
 
-// The two generic record writers: one walk over a record's table for each output form.
+// The generic record writers: one walk over a record's table for each output form.
 // - value form: a JSON object (keys end up in byte order, as the tree keeps them);
-// - text form: pretty JSON text with the members in declaration order.
-// Both skip exactly the members that the table's omission rules leave out.
+// - text form: pretty JSON text with the members in declaration order;
+// - value-form text: the pretty JSON text of the value form, written straight from the record
+//   (members in key order) without building the tree.
+// All skip exactly the members that the table's omission rules leave out.
 //
 // They are defined once, in air_record_writer.cpp, for every record with a table.
 
@@ -21,6 +23,9 @@ JsonValue write_air_record_value(const R& record);
 template <AirRecord R>
 void write_air_record_text(const R& record, JsonTextWriter& writer);
 
+template <AirRecord R>
+void write_air_record_value_text(const R& record, JsonTextWriter& writer);
+
 // The text form of any record on its own, starting at indent level 0.
 template <AirRecord R>
 std::string air_record_text(const R& record) {
@@ -31,7 +36,8 @@ std::string air_record_text(const R& record) {
 
 #define JELVI_AIR_DECLARE_RECORD_WRITERS(Record)                               \
   extern template JsonValue write_air_record_value<Record>(const Record&); \
-  extern template void write_air_record_text<Record>(const Record&, JsonTextWriter&);
+  extern template void write_air_record_text<Record>(const Record&, JsonTextWriter&); \
+  extern template void write_air_record_value_text<Record>(const Record&, JsonTextWriter&);
 JELVI_AIR_RECORDS(JELVI_AIR_DECLARE_RECORD_WRITERS)
 #undef JELVI_AIR_DECLARE_RECORD_WRITERS
 

@@ -10,6 +10,7 @@
 
 #include "air/air_document.h"
 #include "air/source_ref.h"
+#include "json/json_text_writer.h"
 #include "json/json_value.h"
 
 namespace jelvi {
@@ -22,6 +23,12 @@ JsonValue air_document_to_value(const AirDocument& document);
 
 // The document as pretty JSON text, members in declaration order, ending with "}" and no newline.
 std::string write_air_document_text(const AirDocument& document);
+// The same text into `writer`.
+void write_air_document_text(const AirDocument& document, JsonTextWriter& writer);
+
+// The text print_json_text makes of write_air_document_value's value (keys in byte order), written
+// straight from the document into `writer`.
+void write_air_document_value_text(const AirDocument& document, JsonTextWriter& writer);
 
 // A span as a JSON object of its seven members.
 JsonValue write_source_ref_value(const SourceRef& source_ref);

@@ -7,6 +7,7 @@
 // read back to the same double. The writer never throws on the texts it is given.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,10 @@ class JsonTextWriter {
   // Writes a whole JSON tree with the same layout, without recursion (deep values are fine).
   void json_value(const JsonValue& value);
 
+  // From now on, hands the text written so far to `sink` whenever it reaches `threshold` bytes, so
+  // that a long text need not be held whole; text() and take_text() then hold only the rest.
+  void drain_into(std::function<void(std::string_view)> sink, std::size_t threshold = std::size_t{1} << 16);
+
   const std::string& text() const { return out_; }
   std::string take_text() { return std::move(out_); }
 
@@ -51,6 +56,8 @@ class JsonTextWriter {
   void close(char bracket);
 
   std::string out_;
+  std::function<void(std::string_view)> sink_;
+  std::size_t drain_threshold_ = 0;
   // One flag per open container: has it received a member or element yet?
   std::vector<bool> has_items_;
   bool after_key_ = false;

@@ -37,7 +37,11 @@ std::optional<TSNode> find_node_past_depth(TSNode root, std::size_t limit) {
       found = node;
       break;
     }
-    if (ts_tree_cursor_goto_first_child(&cursor)) {
+    // No node below can be deeper than the node's depth plus its count of descendants: a level
+    // adds at most as many steps as its node has children, and the children of the nodes along
+    // one path are distinct descendants. A subtree that cannot pass the limit is skipped whole.
+    const std::size_t descendants = ts_node_descendant_count(node) - 1;
+    if (depths.back() + descendants > limit && ts_tree_cursor_goto_first_child(&cursor)) {
       depths.push_back(depths.back() + child_level_increment(node));
       continue;
     }

@@ -14,14 +14,27 @@ namespace {
 
 CompileOutcome failed(const ModuleTable &table) { return CompileOutcome{std::nullopt, table.diagnostics}; }
 
+// `take_graphs`: the documents of the table are given up, so the project's graphs are moved out
+// of them at the end instead of copied.
+CompileOutcome assemble_from_table(ModuleTable &table, bool take_graphs);
+
 }  // namespace
 
 CompileOutcome assemble_project(std::string_view entry_module, const std::vector<AirDocument> &documents) {
   ModuleTable table = build_module_table(entry_module, documents);
-  return assemble_project_air(table);
+  return assemble_from_table(table, false);
 }
 
-CompileOutcome assemble_project_air(ModuleTable &table) {
+CompileOutcome assemble_project(std::string_view entry_module, std::vector<AirDocument> &&documents) {
+  ModuleTable table = build_module_table(entry_module, documents);
+  return assemble_from_table(table, true);
+}
+
+CompileOutcome assemble_project_air(ModuleTable &table) { return assemble_from_table(table, false); }
+
+namespace {
+
+CompileOutcome assemble_from_table(ModuleTable &table, bool take_graphs) {
   auto entry_at = table.modules.find(table.entry_module);
   if (entry_at == table.modules.end()) {
     table.diagnostics.push_back(
@@ -35,8 +48,8 @@ CompileOutcome assemble_project_air(ModuleTable &table) {
   resolve_module_imports(table, entry, walk);
   if (!table.diagnostics.empty()) return failed(table);
 
-  AirDocument project = entry;
-  ProjectAssembly state = start_project_assembly(table.modules, *table.index, project);
+  AirDocument project = copy_without_graphs(entry);
+  ProjectAssembly state = start_project_assembly(table.modules, *table.index, project, entry.execution_graphs);
 
   for (const AirImport &import : entry.imports) {
     if (state.imported_targets.insert(import.target_ref).second) project.imports.push_back(import);
@@ -58,7 +71,10 @@ CompileOutcome assemble_project_air(ModuleTable &table) {
   table.diagnostics.insert(table.diagnostics.end(), state.diagnostics.begin(), state.diagnostics.end());
   merge_run_limits(project, table.modules, walk.visited, table.entry_module);
   if (!table.diagnostics.empty()) return failed(table);
+  finish_project_assembly(state, take_graphs);
   return CompileOutcome{std::move(project), {}};
 }
+
+}  // namespace
 
 }  // namespace jelvi

@@ -15,6 +15,9 @@ namespace jelvi {
 
 // Registers the documents by module name and assembles the project of the entry module.
 CompileOutcome assemble_project(std::string_view entry_module, const std::vector<AirDocument> &documents);
+// The same, taking the project's graphs out of the documents instead of copying them: the
+// documents are given up.
+CompileOutcome assemble_project(std::string_view entry_module, std::vector<AirDocument> &&documents);
 
 // Assembles the project from the table: the import check, the dependency closure from the
 // entry's imports, graphs and triggers, the trigger checks, the agents' memory walks and the

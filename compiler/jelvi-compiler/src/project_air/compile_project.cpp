@@ -11,6 +11,13 @@ namespace jelvi {
 
 CompileOutcome compile_project(const std::string &entry_path, const std::vector<SourceFile> &sources,
                                bool return_project) {
+  return compile_project(entry_path, sources, return_project, [](const SourceFile &source) {
+    return parse_project_source(source.path, source.text);
+  });
+}
+
+CompileOutcome compile_project(const std::string &entry_path, const std::vector<SourceFile> &sources,
+                               bool return_project, const ProjectSourceParser &parse) {
   CompileOutcome outcome;
   std::set<std::string, std::less<>> seen_module_names;
   std::optional<std::string> entry_module_name;
@@ -18,7 +25,7 @@ CompileOutcome compile_project(const std::string &entry_path, const std::vector<
 
   // Every input is parsed, whatever an earlier one reported.
   for (const SourceFile &source : sources) {
-    ParseOutcome parsed = parse_project_source(source.path, source.text);
+    ParseOutcome parsed = parse(source);
     convert_parse_diagnostics(std::move(parsed.diagnostics), outcome.diagnostics);
     if (!parsed.syntax_tree) continue;
     const ModuleDeclaration &module = parsed.syntax_tree->module;
@@ -39,9 +46,9 @@ CompileOutcome compile_project(const std::string &entry_path, const std::vector<
     return outcome;
   }
 
-  std::vector<AirDocument> lowered = lower_project_modules(parsed_modules, outcome.diagnostics);
+  std::vector<AirDocument> lowered = lower_project_modules(std::move(parsed_modules), outcome.diagnostics);
   if (!outcome.diagnostics.empty()) return outcome;
-  return assemble_compiled_project(*entry_module_name, lowered, return_project);
+  return assemble_compiled_project(*entry_module_name, std::move(lowered), return_project);
 }
 
 CompileOutcome compile_project_air(const std::string &entry_path,

@@ -3,10 +3,12 @@
 // The project compile: every explicit input of one compilation in, one AIR document or the
 // diagnostics that explain why there is none out.
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "air/compile_outcome.h"
+#include "parser/parse_outcome.h"
 #include "source/source_file.h"
 
 namespace jelvi {
@@ -15,6 +17,14 @@ namespace jelvi {
 // assembled project document (set) or the entry module's own document (clear).
 CompileOutcome compile_project(const std::string &entry_path, const std::vector<SourceFile> &sources,
                                bool return_project);
+
+// How the project compile gets each source's parse: the caller may hand over a parse it already
+// made (import discovery parses every source too), as long as it is what `parse_project_source`
+// gives for that source.
+using ProjectSourceParser = std::function<ParseOutcome(const SourceFile &)>;
+
+CompileOutcome compile_project(const std::string &entry_path, const std::vector<SourceFile> &sources,
+                               bool return_project, const ProjectSourceParser &parse);
 
 CompileOutcome compile_project_air(const std::string &entry_path,
                                    const std::vector<SourceFile> &sources);

@@ -123,7 +123,7 @@ void walk_called_graphs(ProjectAssembly &state, std::string_view caller, std::st
     if (owned == state.graphs_by_owner.end()) continue;
     children.clear();
     for (std::size_t position : owned->second) {
-      for (const AirFlowNode &node : state.project.execution_graphs[position].nodes) {
+      for (const AirFlowNode &node : state.graphs[position]->nodes) {
         if (node.target_ref) children.push_back(Pending{*node.target_ref, &node.source_ref});
       }
     }

@@ -1,5 +1,7 @@
 #include "project_air/lower_project_modules.h"
 
+#include <utility>
+
 #include "ast_to_air/declarations/declaration_table.h"
 #include "ast_to_air/declarations/imports.h"
 #include "ast_to_air/module/lower_module.h"
@@ -7,8 +9,12 @@
 
 namespace jelvi {
 
-std::vector<AirDocument> lower_project_modules(const std::vector<SourceFileAst> &modules,
-                                               std::vector<Diagnostic> &diagnostics) {
+namespace {
+
+// `release` is called with each module's index once the module is lowered or reported.
+template <typename Release>
+std::vector<AirDocument> lower_each_module(const std::vector<SourceFileAst> &modules,
+                                           std::vector<Diagnostic> &diagnostics, Release release) {
   // The first tables only serve the import checks; their own findings are reported once, through
   // each module's fresh table below.
   std::vector<DeclarationTable> first_tables;
@@ -18,20 +24,42 @@ std::vector<AirDocument> lower_project_modules(const std::vector<SourceFileAst> 
   // Every module's table sees the same merged maps; they are lent to one table at a time.
   ProjectTableMaps project_maps = merge_project_table_maps(first_tables);
   std::vector<AirDocument> lowered;
-  for (const SourceFileAst &module : modules) {
+  for (std::size_t index = 0; index < modules.size(); ++index) {
+    const SourceFileAst &module = modules[index];
     DeclarationTable table = build_declaration_table(module);
     resolve_declaration_imports(table, module.imports, first_tables, project_maps);
     if (!table.diagnostics.empty()) {
       give_back_project_table_maps(table, project_maps);
       diagnostics.insert(diagnostics.end(), table.diagnostics.begin(), table.diagnostics.end());
+      release(index);
       continue;
     }
     LoweredModule result = lower_module(module, table);
     give_back_project_table_maps(table, project_maps);
+    release(index);
     diagnostics.insert(diagnostics.end(), result.diagnostics.begin(), result.diagnostics.end());
     if (result.document) lowered.push_back(std::move(*result.document));
   }
   return lowered;
+}
+
+}  // namespace
+
+std::vector<AirDocument> lower_project_modules(const std::vector<SourceFileAst> &modules,
+                                               std::vector<Diagnostic> &diagnostics) {
+  return lower_each_module(modules, diagnostics, [](std::size_t) {});
+}
+
+std::vector<AirDocument> lower_project_modules(std::vector<SourceFileAst> &&modules,
+                                               std::vector<Diagnostic> &diagnostics) {
+  return lower_each_module(modules, diagnostics, [&modules](std::size_t index) { modules[index] = SourceFileAst{}; });
+}
+
+CompileOutcome assemble_compiled_project(std::string_view entry_module, std::vector<AirDocument> &&lowered,
+                                         bool return_project) {
+  // The entry module's own document is needed whole after the assembly.
+  if (!return_project) return assemble_compiled_project(entry_module, std::as_const(lowered), false);
+  return assemble_project(entry_module, std::move(lowered));
 }
 
 CompileOutcome assemble_compiled_project(std::string_view entry_module, const std::vector<AirDocument> &lowered,

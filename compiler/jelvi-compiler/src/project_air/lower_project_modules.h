@@ -20,10 +20,17 @@ namespace jelvi {
 // module in input order; the documents come back in input order.
 std::vector<AirDocument> lower_project_modules(const std::vector<SourceFileAst> &modules,
                                                std::vector<Diagnostic> &diagnostics);
+// The same, releasing each syntax tree as soon as its module is lowered (the tables keep what
+// the other modules need of it).
+std::vector<AirDocument> lower_project_modules(std::vector<SourceFileAst> &&modules,
+                                               std::vector<Diagnostic> &diagnostics);
 
 // Assembles the project from the lowered documents. With `return_project` clear, a successful
 // assembly yields the entry module's own lowered document instead of the project document.
 CompileOutcome assemble_compiled_project(std::string_view entry_module, const std::vector<AirDocument> &lowered,
+                                         bool return_project);
+// The same, giving up the lowered documents: the project takes its graphs out of them.
+CompileOutcome assemble_compiled_project(std::string_view entry_module, std::vector<AirDocument> &&lowered,
                                          bool return_project);
 
 }  // namespace jelvi

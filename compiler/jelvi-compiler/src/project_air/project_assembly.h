@@ -36,14 +36,29 @@ struct ProjectAssembly {
   // Per module, the positions of its imports whose target has entered `done` and that have not
   // been looked at since.
   std::unordered_map<std::string_view, std::set<std::size_t>> ready_imports{};
-  // Positions in `project.execution_graphs` by the graph's `owner_ref`, in list order.
+  // The project's graphs in list order, where they lie: the document's own, then those added from
+  // the modules. They join `project.execution_graphs` when the assembly is finished, so no graph
+  // is copied while the closure runs.
+  std::vector<const AirFlowGraph *> graphs{};
+  // Positions in `graphs` by the graph's `owner_ref`, in list order.
   TextMap<std::vector<std::size_t>> graphs_by_owner{};
 };
 
 // Starts the assembly on `project`, which must already be a copy of `entry`: every definition,
-// import, graph and trace point of the entry counts as present.
+// import, graph and trace point of the entry counts as present. The graphs may be left out of the
+// copy and given as `entry_graphs` instead (they must outlive the assembly).
 ProjectAssembly start_project_assembly(const ModuleDocuments &modules, const ModuleIndex &index,
                                        AirDocument &project);
+ProjectAssembly start_project_assembly(const ModuleDocuments &modules, const ModuleIndex &index,
+                                       AirDocument &project, const std::vector<AirFlowGraph> &entry_graphs);
+
+// Everything of `entry` but its graphs.
+AirDocument copy_without_graphs(const AirDocument &entry);
+
+// Writes the graphs into `project.execution_graphs`, in list order. With `take_graphs` set they
+// are moved from where they lie (the caller gives up the documents they belong to), otherwise
+// copied.
+void finish_project_assembly(ProjectAssembly &state, bool take_graphs);
 
 // Inserts a definition key into `done`; returns whether it was new.
 bool mark_definition_done(ProjectAssembly &state, std::string_view key);

@@ -46,6 +46,22 @@ TEST(AirDocumentValue, FullDocumentMatchesGoldenWithSortedKeys) {
   EXPECT_EQ(air_document_to_value(full_document()), write_air_document_value(full_document()));
 }
 
+// The value form's text written straight from the document is what printing the value gives,
+// and the text form into a writer is the text form.
+TEST(AirDocumentForms, StraightWritersMatchTheirForms) {
+  AirDocument minimal;
+  minimal.module = AirModule{.id = "module:app", .name = "app", .source_ref = fixture_span(1)};
+  AirDocument populated = full_document();
+  for (const AirDocument* document : {&minimal, &populated}) {
+    JsonTextWriter value_text;
+    write_air_document_value_text(*document, value_text);
+    EXPECT_EQ(value_text.text(), print_json_text(write_air_document_value(*document)));
+    JsonTextWriter text;
+    write_air_document_text(*document, text);
+    EXPECT_EQ(text.text(), write_air_document_text(*document));
+  }
+}
+
 TEST(AirDocumentValue, NumbersAreUnsignedAndEnumsAreStrings) {
   JsonValue value = write_air_document_value(full_document());
   EXPECT_TRUE(value["module"]["source_ref"]["start_byte"].is_number_unsigned());

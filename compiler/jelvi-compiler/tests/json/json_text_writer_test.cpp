@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace jelvi {
 namespace {
@@ -78,6 +79,9 @@ TEST(JsonStringText, EscapesExactlyQuoteBackslashAndControlBytes) {
       {"\xE3\x80\x80", "\"\xE3\x80\x80\""},
       // Bytes that are not valid UTF-8 pass unchanged rather than failing.
       {"\xff\xfe", "\"\xff\xfe\""},
+      // Escapes at either end and next to each other, between runs of plain bytes.
+      {"\"ab\\\\cd\n", R"("\"ab\\\\cd\n")"},
+      {"x\ty\x02z", R"("x\ty\u0002z")"},
   };
   for (const auto& c : cases) {
     std::string out;
@@ -107,6 +111,27 @@ TEST(JsonTextWriter, PrettyLayout) {
             "    \"z\": \"t\"\n"
             "  }\n"
             "}");
+}
+
+// A drained writer hands out the same text, in pieces of at least the threshold and a rest.
+TEST(JsonTextWriter, DrainedTextIsTheSameText) {
+  JsonValue value = JsonValue::object();
+  value["list"] = JsonValue::array({JsonValue("one"), JsonValue::object({{"k", "v"}}), JsonValue::array()});
+  value["text"] = "a \"quoted\" word";
+  for (std::size_t threshold : {std::size_t{1}, std::size_t{7}, std::size_t{1} << 16}) {
+    JsonTextWriter writer;
+    std::vector<std::string> pieces;
+    writer.drain_into([&](std::string_view piece) { pieces.emplace_back(piece); }, threshold);
+    writer.json_value(value);
+    std::string joined;
+    for (const std::string &piece : pieces) {
+      EXPECT_GE(piece.size(), threshold);
+      joined += piece;
+    }
+    joined += writer.take_text();
+    EXPECT_EQ(joined, print_json_text(value)) << threshold;
+    EXPECT_EQ(pieces.empty(), threshold > joined.size()) << threshold;
+  }
 }
 
 TEST(JsonTextWriter, ScalarsAndEmptiesAtTopLevel) {

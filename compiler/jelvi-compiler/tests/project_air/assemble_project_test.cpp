@@ -27,6 +27,28 @@ TEST(AssembleProject, SingleModuleWithoutImportsIsTheEntryDocument) {
   EXPECT_EQ(*outcome.document, e.document());
 }
 
+// Given up, the documents lend the project their graphs instead of a copy: the same project.
+TEST(AssembleProject, TakingTheDocumentsGivesTheSameProject) {
+  ModuleBuilder e("e"), b("b"), c("c");
+  c.tool("T");
+  AirSkill &s = b.skill("S", GraphBody{.nodes = {{AirFlowNodeKind::CallTool, c.key("tool", "T")}}});
+  s.use_refs.push_back(AirUseRef{c.key("tool", "T"), b.fresh_span()});
+  b.import_of("tool", "tool", "T", "c");
+  b.skill("Unused", GraphBody{.nodes = {{AirFlowNodeKind::CallTool, c.key("tool", "T")}}});
+  e.import_of("skill", "skill", "S", "b");
+  AirSkill &own = e.skill("Own", GraphBody{.nodes = {{AirFlowNodeKind::CallSkill, b.key("skill", "S")}}});
+  own.use_refs.push_back(AirUseRef{b.key("skill", "S"), e.fresh_span()});
+  std::vector<AirDocument> documents = testing::documents({&e, &b, &c});
+  const CompileOutcome copied = assemble_project("e", documents);
+  ASSERT_TRUE(copied.document) << ::testing::PrintToString(testing::diagnostic_lines(copied.diagnostics));
+  Lines graph_ids;
+  for (const AirFlowGraph &graph : copied.document->execution_graphs) graph_ids.push_back(graph.id);
+  EXPECT_EQ(graph_ids, (Lines{"graph:skill:e/Own", "graph:skill:b/S"}));
+  const CompileOutcome taken = assemble_project("e", std::move(documents));
+  EXPECT_EQ(taken.document, copied.document);
+  EXPECT_EQ(taken.diagnostics, copied.diagnostics);
+}
+
 TEST(AssembleProject, EntryModuleMissingFromTheDocuments) {
   ModuleBuilder a("a");
   const CompileOutcome outcome = assemble("e", {&a});

@@ -45,6 +45,9 @@ struct DirectAssembly {
       : docs(testing::documents(modules)), table(build_module_table(entry, docs)), project(*table.modules.at(entry)) {
     state = std::make_unique<ProjectAssembly>(start_project_assembly(table.modules, *table.index, project));
   }
+
+  // Writes the graphs the assembly holds into the project document.
+  void finish() { finish_project_assembly(*state, false); }
 };
 
 TEST(DependencyClosure, PullsDependenciesBeforeDependantsWithGraphsTracePointsAndImports) {
@@ -257,6 +260,7 @@ TEST(DependencyClosure, DefinitionWhoseGraphIsMissingStaysOutWithoutItsImports) 
   // (c has none) came along; the skill did not, so b's import of In was not copied.
   EXPECT_EQ(ids(direct.project.definitions.types), (Lines{"type:c/In"}));
   EXPECT_TRUE(direct.project.definitions.skills.empty());
+  direct.finish();
   EXPECT_TRUE(direct.project.execution_graphs.empty());
   EXPECT_EQ(import_targets(direct.project), (Lines{"skill:b/s"}));
   EXPECT_FALSE(direct.state->done.contains("skill:b/s"));
@@ -458,7 +462,9 @@ TEST(DependencyClosure, AddFlowGraphAddsTracePointsOnceEvenForAKnownGraph) {
   const AirFlowGraph &graph = b.graph("skill:b/s");
   add_flow_graph(*direct.state, graph);
   add_flow_graph(*direct.state, graph);
-  EXPECT_EQ(direct.project.execution_graphs.size(), 1u);
+  direct.finish();
+  ASSERT_EQ(direct.project.execution_graphs.size(), 1u);
+  EXPECT_EQ(direct.project.execution_graphs[0], graph);
   EXPECT_EQ(ids(direct.project.trace_points), (Lines{"trace:graph:skill:b/s:1", "trace:graph:skill:b/s:2"}));
 }
 

@@ -28,9 +28,10 @@ const DeclarationTable *find_module_table(std::span<const DeclarationTable> tabl
   return nullptr;
 }
 
+// Checks one import against `source_table`, the first table of its module (null when no module
+// has that name).
 void resolve_import(DeclarationTable &table, const ImportDeclaration &import,
-                    std::span<const DeclarationTable> first_tables) {
-  const DeclarationTable *source_table = find_module_table(first_tables, import.from_module);
+                    const DeclarationTable *source_table) {
   if (source_table == nullptr) {
     report(table, DiagnosticCode::ImportModuleNotFound,
            "import `" + import.name + "` references missing module `" + import.from_module +
@@ -74,7 +75,7 @@ void merge_table_maps(Maps &into, std::span<const DeclarationTable> first_tables
 void resolve_imports(DeclarationTable &table, const std::vector<ImportDeclaration> &imports,
                      std::span<const DeclarationTable> first_tables) {
   for (const ImportDeclaration &import : imports) {
-    resolve_import(table, import, first_tables);
+    resolve_import(table, import, find_module_table(first_tables, import.from_module));
   }
 }
 
@@ -98,15 +99,22 @@ void resolve_declaration_imports(DeclarationTable &table,
 ProjectTableMaps merge_project_table_maps(std::span<const DeclarationTable> first_tables) {
   ProjectTableMaps maps;
   merge_table_maps(maps, first_tables);
+  for (const DeclarationTable &first_table : first_tables) {
+    maps.first_table_by_module.try_emplace(first_table.module_name, &first_table);
+  }
   return maps;
 }
 
 void resolve_declaration_imports(DeclarationTable &table,
                                  const std::vector<ImportDeclaration> &imports,
-                                 std::span<const DeclarationTable> first_tables,
+                                 std::span<const DeclarationTable> /*first_tables: indexed in lent_maps*/,
                                  ProjectTableMaps &lent_maps) {
   move_table_maps(lent_maps, table);
-  resolve_imports(table, imports, first_tables);
+  for (const ImportDeclaration &import : imports) {
+    const auto source_table = lent_maps.first_table_by_module.find(import.from_module);
+    resolve_import(table, import,
+                   source_table == lent_maps.first_table_by_module.end() ? nullptr : source_table->second);
+  }
 }
 
 void give_back_project_table_maps(DeclarationTable &table, ProjectTableMaps &lent_maps) {

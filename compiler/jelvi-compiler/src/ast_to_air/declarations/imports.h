@@ -3,6 +3,8 @@
 // Imports between modules: completes one module's table with what the other modules declare.
 
 #include <span>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "ast_to_air/declarations/declaration_table.h"
@@ -27,13 +29,17 @@ struct ProjectTableMaps {
   EnumMembersMap enum_members;
   CallableByRulesMap callable_by_rules;
   ToolMemoryAccessesMap tool_memory_accesses;
+  // The first table of each module name (the earliest in input order), so that an import finds
+  // its module without scanning every table. It stays here when the maps are lent.
+  std::unordered_map<std::string_view, const DeclarationTable *> first_table_by_module;
 };
 
 ProjectTableMaps merge_project_table_maps(std::span<const DeclarationTable> first_tables);
 
 // The same result as the merging form above when `first_tables` holds this module's own first
-// table (its entries are then already among the merged ones): the merged maps are moved into
-// `table`, and `give_back_project_table_maps` returns them once the module is lowered.
+// table (its entries are then already among the merged ones) and `lent_maps` was merged from
+// `first_tables`: the merged maps are moved into `table`, imports find their module through the
+// maps' index, and `give_back_project_table_maps` returns the maps once the module is lowered.
 void resolve_declaration_imports(DeclarationTable &table,
                                  const std::vector<ImportDeclaration> &imports,
                                  std::span<const DeclarationTable> first_tables,

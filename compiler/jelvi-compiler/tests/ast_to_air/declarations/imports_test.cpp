@@ -228,24 +228,37 @@ TEST(Imports, LaterTablesWinTheMerge) {
             Lines{"b: builtin:Int {} default=-"});
 }
 
-// The project compile lends one merged copy of the maps to each module's table in turn; every
-// module must see exactly what the merging form gives it, and the maps must come back whole.
+// The project compile lends one merged copy of the maps to each module's table in turn, and finds
+// each import's module through the maps' index; every module must see exactly what the merging
+// form gives it (the first module of a name is the source, a missing module is reported), and
+// the maps must come back whole.
 TEST(Imports, LentProjectMapsGiveTheSameTablesAsMerging) {
-  const Project project({std::string(kCrm), std::string(kShop)});
-  ProjectTableMaps lent = merge_project_table_maps(project.first_tables);
-  for (std::size_t index = 0; index < project.trees.size(); ++index) {
-    const DeclarationTable merged = project.complete(index);
-    DeclarationTable table = build_declaration_table(project.trees[index]);
-    resolve_declaration_imports(table, project.trees[index].imports, project.first_tables, lent);
-    EXPECT_EQ(table.record_fields, merged.record_fields) << index;
-    EXPECT_EQ(table.enum_members, merged.enum_members) << index;
-    EXPECT_EQ(table.callable_by_rules, merged.callable_by_rules) << index;
-    EXPECT_EQ(table.tool_memory_accesses, merged.tool_memory_accesses) << index;
-    EXPECT_EQ(table.symbols, merged.symbols) << index;
-    EXPECT_EQ(table.diagnostics, merged.diagnostics) << index;
-    give_back_project_table_maps(table, lent);
-    EXPECT_TRUE(table.record_fields.empty());
-    EXPECT_EQ(lent.record_fields, merged.record_fields) << index;
+  const std::string app = "module app\nimport skill Answer from twin\nimport type Gone from nowhere\n";
+  const std::string twin_skill = "module twin\nskill Answer\n    gives Text\n    do\n        stop\n";
+  const std::string twin_type = "module twin\ntype Answer\n    a is Int\n";
+  const std::vector<std::vector<std::string>> projects = {
+      {std::string(kCrm), std::string(kShop)},
+      {app, twin_skill, twin_type},
+      {app, twin_type, twin_skill},
+  };
+  for (const std::vector<std::string> &sources : projects) {
+    const Project project(sources);
+    ProjectTableMaps lent = merge_project_table_maps(project.first_tables);
+    for (std::size_t index = 0; index < project.trees.size(); ++index) {
+      SCOPED_TRACE(sources[0].substr(0, 20) + " module " + std::to_string(index));
+      const DeclarationTable merged = project.complete(index);
+      DeclarationTable table = build_declaration_table(project.trees[index]);
+      resolve_declaration_imports(table, project.trees[index].imports, project.first_tables, lent);
+      EXPECT_EQ(table.record_fields, merged.record_fields);
+      EXPECT_EQ(table.enum_members, merged.enum_members);
+      EXPECT_EQ(table.callable_by_rules, merged.callable_by_rules);
+      EXPECT_EQ(table.tool_memory_accesses, merged.tool_memory_accesses);
+      EXPECT_EQ(table.symbols, merged.symbols);
+      EXPECT_EQ(table.diagnostics, merged.diagnostics);
+      give_back_project_table_maps(table, lent);
+      EXPECT_TRUE(table.record_fields.empty());
+      EXPECT_EQ(lent.record_fields, merged.record_fields);
+    }
   }
 }
 

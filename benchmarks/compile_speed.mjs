@@ -1,0 +1,128 @@
+#!/usr/bin/env node
+// Compile speed and memory against the parse-only yardstick. For each generated input it runs,
+// in turn and `--runs` times, the compiler with --json, the compiler in text mode and
+// bench_parse_only over the same sources, and prints the medians (with min..max) of:
+//   compile CPU time / parse-only CPU time, peak RSS / source bytes,
+// then the growth of the compile time from N to 10N modules. Every compile must exit with 0.
+//
+// Usage (release build: cmake --preset release && ninja -C build/release jelvi-compile
+//        bench_parse_only bench_measure_run):
+//   node benchmarks/compile_speed.mjs [--build build/release] [--runs 3]
+//        [--cases realistic:50,realistic:500,realistic:5000,chain:4000,chain:40000,large:1,large:10]
+//        [--compare OTHER_COMPILER] [--keep DIR]
+// --compare runs OTHER_COMPILER once per input and mode and checks that standard output, standard
+// error and the exit code are byte for byte the same. --keep leaves the generated inputs in DIR.
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+
+import { writeLargeModule, writeProject } from './compile_speed_projects.mjs';
+
+function option(name, fallback) {
+  const i = process.argv.indexOf(name);
+  return i >= 0 ? process.argv[i + 1] : fallback;
+}
+
+const build = path.resolve(option('--build', 'build/release'));
+const compiler = path.resolve(option('--compiler', path.join(build, 'cli/jelvi-cli/jelvi-compile')));
+const parseOnly = path.join(build, 'benchmarks/bench_parse_only');
+const measure = path.join(build, 'benchmarks/bench_measure_run');
+const runs = Number(option('--runs', '3'));
+const cases = option('--cases', 'realistic:50,realistic:500,realistic:5000,chain:4000,chain:40000,large:1,large:10')
+  .split(',').map((text) => {
+    const [kind, size] = text.split(':');
+    return { kind, size: Number(size) };
+  });
+const compare = option('--compare', null);
+const keep = option('--keep', null);
+
+for (const file of [compiler, parseOnly, measure]) {
+  if (!fs.existsSync(file)) {
+    console.error(`not found: ${file} (build the release preset's targets first)`);
+    process.exit(2);
+  }
+}
+
+const work = keep ? path.resolve(keep) : fs.mkdtempSync(path.join(os.tmpdir(), 'jelvi-speed-'));
+fs.mkdirSync(work, { recursive: true });
+
+// One measured run: { exit, cpu, wall, peakKiB } and where its outputs went.
+function run(command, args, tag) {
+  const stdout = path.join(work, `${tag}.stdout`);
+  const stderr = path.join(work, `${tag}.stderr`);
+  const result = spawnSync(measure, [stdout, stderr, command, ...args], { encoding: 'utf8' });
+  if (result.status !== 0) throw new Error(`bench_measure_run failed: ${result.stderr}`);
+  const [exit, cpu, wall, peakKiB] = result.stdout.trim().split(' ').map(Number);
+  return { exit, cpu, wall, peakKiB, stdout, stderr };
+}
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
+const spread = (values, digits) =>
+  `${median(values).toFixed(digits)} (${Math.min(...values).toFixed(digits)}..${Math.max(...values).toFixed(digits)})`;
+
+function generate({ kind, size }) {
+  const dir = path.join(work, `${kind}-${size}`);
+  fs.rmSync(dir, { recursive: true, force: true });
+  if (kind === 'large') {
+    const { entry, bytes } = writeLargeModule(dir, size);
+    return { entry, bytes, roots: [entry], modules: 1 };
+  }
+  const { entry, bytes } = writeProject(dir, kind, size);
+  return { entry, bytes, roots: [path.join(dir, 'src')], modules: size + 1 };
+}
+
+const sameFile = (a, b) => fs.readFileSync(a).equals(fs.readFileSync(b));
+
+let failed = false;
+const results = [];
+for (const input of cases) {
+  const name = `${input.kind}:${input.size}`;
+  const { entry, bytes, roots, modules } = generate(input);
+  const rounds = { json: [], text: [], parse: [] };
+  for (let r = 0; r < runs; r++) {
+    rounds.json.push(run(compiler, ['--json', entry], `${input.kind}-${input.size}.json`));
+    rounds.text.push(run(compiler, [entry], `${input.kind}-${input.size}.text`));
+    rounds.parse.push(run(parseOnly, roots, `${input.kind}-${input.size}.parse`));
+  }
+  for (const mode of ['json', 'text', 'parse']) {
+    const bad = rounds[mode].find((one) => one.exit !== 0);
+    if (bad) {
+      console.error(`${name}: ${mode} exited with ${bad.exit}: ${fs.readFileSync(bad.stderr, 'utf8').slice(0, 500)}`);
+      failed = true;
+    }
+  }
+  if (compare) {
+    for (const [mode, args] of [['json', ['--json', entry]], ['text', [entry]]]) {
+      const other = run(compare, args, `${input.kind}-${input.size}.${mode}.other`);
+      const mine = rounds[mode][rounds[mode].length - 1];
+      const same = other.exit === mine.exit && sameFile(other.stdout, mine.stdout) && sameFile(other.stderr, mine.stderr);
+      console.log(`${name} ${mode}: output ${same ? 'identical' : 'DIFFERS'} to ${compare}`);
+      if (!same) failed = true;
+    }
+  }
+  const ratios = (mode) => rounds[mode].map((one, r) => one.cpu / rounds.parse[r].cpu);
+  const perByte = (mode) => rounds[mode].map((one) => (one.peakKiB * 1024) / bytes);
+  results.push({ input, name, modules, bytes, json: rounds.json.map((one) => one.cpu), text: rounds.text.map((one) => one.cpu) });
+  console.log(`${name.padEnd(17)} ${String(modules).padStart(6)} modules ${(bytes / 1e6).toFixed(2).padStart(6)} MB | ` +
+    `--json/parse ${spread(ratios('json'), 2)}  text/parse ${spread(ratios('text'), 2)} | ` +
+    `peak B/source B: --json ${spread(perByte('json'), 0)}  text ${spread(perByte('text'), 0)} | ` +
+    `cpu s: --json ${median(results.at(-1).json).toFixed(2)}  text ${median(results.at(-1).text).toFixed(2)}  ` +
+    `parse ${median(rounds.parse.map((one) => one.cpu)).toFixed(3)}`);
+}
+
+// Growth: every pair of inputs of one kind where the larger is ten times the smaller.
+for (const small of results) {
+  const large = results.find((other) => other.input.kind === small.input.kind && other.input.size === small.input.size * 10);
+  if (!large) continue;
+  const growth = (mode) => (median(large[mode]) / median(small[mode])).toFixed(2);
+  console.log(`growth ${small.name} -> ${large.name}: --json ${growth('json')}x  text ${growth('text')}x ` +
+    `(sources ${(large.bytes / small.bytes).toFixed(2)}x)`);
+}
+
+if (!keep) fs.rmSync(work, { recursive: true, force: true });
+process.exit(failed ? 1 : 0);

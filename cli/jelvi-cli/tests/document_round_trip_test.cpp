@@ -1,0 +1,75 @@
+#include "document_round_trip.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "air/air_writer.h"
+#include "compile_command.h"
+#include "full_document.h"
+
+namespace jelvi::driver {
+namespace {
+
+// The fixture document with absolute source identities, half of them under /p and half
+// elsewhere, and a field default that holds a `source_ref` object of its own (data the rewrite
+// also reaches).
+AirDocument document_with_absolute_ids() {
+  AirDocument fixture = jelvi::testing::full_document();
+  fixture.definitions.types.at(0).fields.at(0).default_value =
+      JsonValue::object({{"source_ref", JsonValue::object({{"source_id", "/p/src/data.jv"}})}});
+  JsonValue value = write_air_document_value(fixture);
+  std::size_t seen = 0;
+  std::vector<JsonValue *> pending{&value};
+  while (!pending.empty()) {
+    JsonValue *current = pending.back();
+    pending.pop_back();
+    if (current->is_object() && current->contains("source_id") && (*current)["source_id"] == "src/app.jv") {
+      (*current)["source_id"] = (seen++ % 2 == 0) ? "/p/src/app.jv" : "/elsewhere/app.jv";
+    }
+    if (current->is_structured()) {
+      for (JsonValue &child : *current) pending.push_back(&child);
+    }
+  }
+  return read_back_document(std::move(value));
+}
+
+// Taken piece by piece, the round trip gives exactly what the whole document's value gives when
+// rewritten and read back at once.
+TEST(DocumentRoundTrip, PiecewiseIsTheWholeDocumentsRoundTrip) {
+  const AirDocument document = document_with_absolute_ids();
+  JsonValue whole = write_air_document_value(document);
+  relativize_source_ids(whole, "/p");
+  const AirDocument expected = read_back_document(std::move(whole));
+
+  SourceIdRelativizer relativize("/p");
+  const AirDocument finished = round_trip_document(document, relativize);
+  EXPECT_EQ(finished, expected);
+  // Both kinds of identity occur, and the rewrite reached the ones under the root, the field
+  // default's included.
+  const std::string text = write_air_document_text(finished);
+  EXPECT_NE(text.find("\"src/app.jv\""), std::string::npos);
+  EXPECT_NE(text.find("\"/elsewhere/app.jv\""), std::string::npos);
+  EXPECT_NE(text.find("\"src/data.jv\""), std::string::npos);
+  EXPECT_EQ(text.find("/p/"), std::string::npos);
+}
+
+TEST(DocumentRoundTrip, RelativizerRewritesOnlyIdsUnderTheRoot) {
+  SourceIdRelativizer relativize("/p/src");
+  for (int pass = 0; pass < 2; ++pass) {  // the second pass answers from the memo
+    JsonValue value = JsonValue::array(
+        {JsonValue::object({{"source_ref", JsonValue::object({{"source_id", "/p/src/a/b.jv"}})}}),
+         JsonValue::object({{"source_ref", JsonValue::object({{"source_id", "/p/srcx/c.jv"}})}}),
+         JsonValue::object({{"source_ref", JsonValue::object({{"source_id", 7}})}}),
+         JsonValue::object({{"other", JsonValue::object({{"source_id", "/p/src/d.jv"}})}})});
+    relativize(value);
+    EXPECT_EQ(value[0]["source_ref"]["source_id"], "a/b.jv");
+    EXPECT_EQ(value[1]["source_ref"]["source_id"], "/p/srcx/c.jv");
+    EXPECT_EQ(value[2]["source_ref"]["source_id"], 7);
+    EXPECT_EQ(value[3]["other"]["source_id"], "/p/src/d.jv");
+  }
+}
+
+}  // namespace
+}  // namespace jelvi::driver
