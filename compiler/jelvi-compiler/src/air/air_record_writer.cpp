@@ -98,6 +98,8 @@ JsonValue member_value(const void* member) {
   const T& value = *static_cast<const T*>(member);
   if constexpr (std::is_same_v<T, std::string>) {
     return JsonValue(value);
+  } else if constexpr (std::is_same_v<T, SourceId>) {
+    return JsonValue(value.text());
   } else if constexpr (std::is_same_v<T, bool>) {
     return JsonValue(value);
   } else if constexpr (std::is_integral_v<T> && std::is_unsigned_v<T>) {
@@ -136,6 +138,8 @@ void member_text(const void* member, JsonTextWriter& writer) {
   const T& value = *static_cast<const T*>(member);
   if constexpr (std::is_same_v<T, std::string>) {
     writer.string_value(value);
+  } else if constexpr (std::is_same_v<T, SourceId>) {
+    writer.string_value(value.text());
   } else if constexpr (std::is_same_v<T, bool>) {
     writer.bool_value(value);
   } else if constexpr (std::is_integral_v<T> && std::is_unsigned_v<T>) {

@@ -3,12 +3,14 @@
 #include <cstddef>
 #include <string>
 
+#include "air/source_id.h"
+
 namespace jelvi {
 
 // A span of one source file. Lines and columns count from 0, columns in bytes; `end_byte` is the
 // offset just past the span. Printed to users from 1.
 struct SourceRef {
-  std::string source_id{};  // the path the source was loaded under (root-relative after output rewrite)
+  SourceId source_id{};  // the path the source was loaded under (root-relative after output rewrite)
   std::size_t start_byte = 0;
   std::size_t end_byte = 0;
   std::size_t start_line = 0;

@@ -144,7 +144,7 @@ std::optional<AirReadError> read_member(JsonValue&& value, void* member,
   if constexpr (std::is_same_v<Member, JsonValue>) {
     *static_cast<JsonValue*>(member) = std::move(value);
     return std::nullopt;
-  } else if constexpr (std::is_same_v<Member, std::string>) {
+  } else if constexpr (std::is_same_v<Member, std::string> || std::is_same_v<Member, SourceId>) {
     return store<Member>(read_json_text(std::move(value)), member);
   } else if constexpr (std::is_unsigned_v<Member> && !std::is_same_v<Member, bool>) {
     // std::size_t and std::uint64_t may or may not be one type; the table's word tells them apart.

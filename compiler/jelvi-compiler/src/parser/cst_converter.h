@@ -31,7 +31,7 @@ class CstConverter {
  public:
   CstConverter(std::string source_id, std::string_view source);
 
-  const std::string &source_id() const { return source_id_; }
+  const SourceId &source_id() const { return source_id_; }
   std::string_view source() const { return source_; }
   const std::vector<ParseDiagnostic> &diagnostics() const { return diagnostics_; }
   std::vector<ParseDiagnostic> take_diagnostics() { return std::move(diagnostics_); }
@@ -54,7 +54,7 @@ class CstConverter {
   std::vector<TSNode> named_children(TSNode node) const;
 
  private:
-  std::string source_id_;
+  SourceId source_id_;
   std::vector<ParseDiagnostic> diagnostics_;
   std::string_view source_;
 };

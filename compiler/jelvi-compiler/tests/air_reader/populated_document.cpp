@@ -18,7 +18,7 @@ class Populator {
   void fill(T& value) {
     using namespace air_table_detail;
     ++counter_;
-    if constexpr (std::is_same_v<T, std::string>) {
+    if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, SourceId>) {
       value = "text-" + std::to_string(counter_);
     } else if constexpr (std::is_same_v<T, bool>) {
       value = counter_ % 2 == 0;

@@ -19,7 +19,7 @@ JsonValue sample_elements();
 template <class Member>
 JsonValue sample_member() {
   using namespace air_table_detail;
-  if constexpr (std::is_same_v<Member, std::string>) {
+  if constexpr (std::is_same_v<Member, std::string> || std::is_same_v<Member, SourceId>) {
     return JsonValue("s");
   } else if constexpr (std::is_same_v<Member, std::uint64_t>) {
     return JsonValue(std::uint64_t{1});

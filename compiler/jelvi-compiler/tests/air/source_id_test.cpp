@@ -1,0 +1,48 @@
+#include "air/source_id.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace jelvi {
+namespace {
+
+TEST(SourceId, CopiesShareOneTextAndOutliveTheOriginal) {
+  std::vector<SourceId> copies;
+  {
+    SourceId original(std::string("/a/rather/long/path/to/a/module/source.jv"));
+    for (int i = 0; i < 3; ++i) copies.push_back(original);
+    EXPECT_EQ(&copies[0].text(), &original.text());
+  }
+  for (const SourceId& copy : copies) EXPECT_EQ(copy.text(), "/a/rather/long/path/to/a/module/source.jv");
+}
+
+TEST(SourceId, AssignmentMoveAndSelfAssignmentKeepTheRightText) {
+  SourceId first("first.jv");
+  SourceId second("second.jv");
+  first = second;
+  EXPECT_EQ(first, "second.jv");
+  SourceId moved = std::move(first);
+  EXPECT_EQ(moved, "second.jv");
+  EXPECT_TRUE(first.empty());  // NOLINT(bugprone-use-after-move): a moved-from id is empty
+  const SourceId& alias = moved;
+  moved = alias;
+  EXPECT_EQ(moved, "second.jv");
+  second = SourceId("third.jv");
+  EXPECT_EQ(second, "third.jv");
+  EXPECT_EQ(moved, "second.jv");
+}
+
+TEST(SourceId, ComparesByTextAndEmptyEqualsEmptyText) {
+  EXPECT_EQ(SourceId("x.jv"), SourceId(std::string("x.jv")));
+  EXPECT_FALSE(SourceId("x.jv") == SourceId("y.jv"));
+  EXPECT_EQ(SourceId(), SourceId(""));
+  EXPECT_TRUE(SourceId("").empty());
+  EXPECT_EQ(SourceId().text(), "");
+  EXPECT_EQ("in " + SourceId("x.jv"), "in x.jv");
+}
+
+}  // namespace
+}  // namespace jelvi
