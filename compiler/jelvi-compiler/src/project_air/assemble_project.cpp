@@ -14,9 +14,9 @@ namespace {
 
 CompileOutcome failed(const ModuleTable &table) { return CompileOutcome{std::nullopt, table.diagnostics}; }
 
-// `take_graphs`: the documents of the table are given up, so the project's graphs are moved out
-// of them at the end instead of copied.
-CompileOutcome assemble_from_table(ModuleTable &table, bool take_graphs);
+// `take_records`: the documents of the table are given up, so the project's graphs, definitions
+// and trace points are moved out of them at the end instead of copied.
+CompileOutcome assemble_from_table(ModuleTable &table, bool take_records);
 
 }  // namespace
 
@@ -34,7 +34,7 @@ CompileOutcome assemble_project_air(ModuleTable &table) { return assemble_from_t
 
 namespace {
 
-CompileOutcome assemble_from_table(ModuleTable &table, bool take_graphs) {
+CompileOutcome assemble_from_table(ModuleTable &table, bool take_records) {
   auto entry_at = table.modules.find(table.entry_module);
   if (entry_at == table.modules.end()) {
     table.diagnostics.push_back(
@@ -48,8 +48,8 @@ CompileOutcome assemble_from_table(ModuleTable &table, bool take_graphs) {
   resolve_module_imports(table, entry, walk);
   if (!table.diagnostics.empty()) return failed(table);
 
-  AirDocument project = copy_without_graphs(entry);
-  ProjectAssembly state = start_project_assembly(table.modules, *table.index, project, entry.execution_graphs);
+  AirDocument project = copy_of_entry_header(entry);
+  ProjectAssembly state = start_project_assembly(table.modules, *table.index, project, entry);
 
   for (const AirImport &import : entry.imports) {
     if (state.imported_targets.insert(import.target_ref).second) project.imports.push_back(import);
@@ -60,8 +60,11 @@ CompileOutcome assemble_from_table(ModuleTable &table, bool take_graphs) {
 
   // What every agent reaches is compared with its own memory scopes, once the project holds every
   // graph it can reach.
-  const std::vector<AirAgent> agents = project.definitions.agents;
-  for (const AirAgent &agent : agents) {
+  // The project's agents all lie in the assembly's list (the header copy holds none); the walks
+  // may add to it, and only those present before are walked.
+  const std::vector<const AirAgent *> agents = added_definitions<AirAgent>(state);
+  for (const AirAgent *agent_at : agents) {
+    const AirAgent &agent = *agent_at;
     TextSet visited;
     for (const AirUseRef &use : agent.use_refs) {
       walk_called_graphs(state, agent.id, use.target_ref, use.source_ref, visited);
@@ -69,9 +72,10 @@ CompileOutcome assemble_from_table(ModuleTable &table, bool take_graphs) {
   }
 
   table.diagnostics.insert(table.diagnostics.end(), state.diagnostics.begin(), state.diagnostics.end());
+  // The run limits read the finished definition lists.
+  finish_project_assembly(state, take_records);
   merge_run_limits(project, table.modules, walk.visited, table.entry_module);
   if (!table.diagnostics.empty()) return failed(table);
-  finish_project_assembly(state, take_graphs);
   return CompileOutcome{std::move(project), {}};
 }
 

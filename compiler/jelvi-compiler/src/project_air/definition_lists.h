@@ -44,6 +44,15 @@ JELVI_DEFINITION_LIST(AirTrigger, triggers, "trigger", "trigger")
 using ImportableRecords = std::tuple<AirType, AirMemory, AirConstant, AirFunction, AirTool, AirSkill,
                                      AirAgent, AirStrategy>;
 
+// One list of record addresses per importable kind, in the order of `ImportableRecords`.
+template <typename Records>
+struct RecordPointerLists;
+template <typename... Records>
+struct RecordPointerLists<std::tuple<Records...>> {
+  using type = std::tuple<std::vector<const Records *>...>;
+};
+using DefinitionPointers = RecordPointerLists<ImportableRecords>::type;
+
 // Calls `visit(std::type_identity<Record>{})` for each of the eight importable record types.
 template <typename Visit>
 void for_each_importable_kind(Visit &&visit) {

@@ -186,7 +186,7 @@ void finish_resolution(ProjectAssembly &state, const Resolution &resolution) {
               features.emplace_back(kToolOperationApproval);
             }
           }
-          DefinitionList<Record>::of(state.project.definitions).push_back(*record);
+          added_definitions<Record>(state).push_back(record);
         }
       },
       resolution.record);
@@ -253,7 +253,7 @@ void report_unresolved_dependency(ProjectAssembly &state, std::string_view text,
 void add_flow_graph(ProjectAssembly &state, const AirFlowGraph &graph) {
   add_project_graph(state, graph);
   for (const AirTracePoint *point : state.index.trace_points_of(graph.id)) {
-    if (state.trace_point_ids.insert(point->id).second) state.project.trace_points.push_back(*point);
+    if (state.trace_point_ids.insert(point->id).second) state.trace_points.push_back(point);
   }
 }
 

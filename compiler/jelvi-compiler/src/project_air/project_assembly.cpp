@@ -1,18 +1,12 @@
 #include "project_air/project_assembly.h"
 
 #include "air/air_record_tables.h"
-#include "project_air/definition_lists.h"
 
 namespace jelvi {
 
-ProjectAssembly start_project_assembly(const ModuleDocuments &modules, const ModuleIndex &index,
-                                       AirDocument &project) {
-  // The document's own graphs are read where they are until the assembly is finished.
-  return start_project_assembly(modules, index, project, project.execution_graphs);
-}
+namespace {
 
-ProjectAssembly start_project_assembly(const ModuleDocuments &modules, const ModuleIndex &index,
-                                       AirDocument &project, const std::vector<AirFlowGraph> &entry_graphs) {
+ProjectAssembly start_on(const ModuleDocuments &modules, const ModuleIndex &index, AirDocument &project) {
   ProjectAssembly state{.modules = modules, .index = index, .project = project};
   for (const AirImport &import : project.imports) state.imported_targets.insert(import.target_ref);
   for_each_importable_kind([&]<typename Record>(std::type_identity<Record>) {
@@ -21,12 +15,59 @@ ProjectAssembly start_project_assembly(const ModuleDocuments &modules, const Mod
     }
   });
   for (const AirTrigger &trigger : project.definitions.triggers) mark_definition_done(state, trigger.id);
-  for (const AirFlowGraph &graph : entry_graphs) {
+  for (const AirTracePoint &point : project.trace_points) state.trace_point_ids.insert(point.id);
+  return state;
+}
+
+// Holds the entry's graphs where they lie, each of them, as the entry's own list has them.
+void hold_entry_graphs(ProjectAssembly &state, const std::vector<AirFlowGraph> &graphs) {
+  for (const AirFlowGraph &graph : graphs) {
     state.graph_ids.insert(graph.id);
     state.graphs_by_owner[graph.owner_ref].push_back(state.graphs.size());
     state.graphs.push_back(&graph);
   }
-  for (const AirTracePoint &point : project.trace_points) state.trace_point_ids.insert(point.id);
+}
+
+// Moves or copies the records at `from` to the end of `to`. Each address lies in `from` once, so
+// each record is moved at most once.
+template <typename Record>
+void take_records(std::vector<const Record *> &from, std::vector<Record> &to, bool move) {
+  to.reserve(to.size() + from.size());
+  for (const Record *record : from) {
+    if (move) {
+      to.push_back(std::move(*const_cast<Record *>(record)));
+    } else {
+      to.push_back(*record);
+    }
+  }
+  from.clear();
+}
+
+}  // namespace
+
+ProjectAssembly start_project_assembly(const ModuleDocuments &modules, const ModuleIndex &index,
+                                       AirDocument &project) {
+  ProjectAssembly state = start_on(modules, index, project);
+  // The document's own graphs are read where they are until the assembly is finished.
+  hold_entry_graphs(state, project.execution_graphs);
+  return state;
+}
+
+ProjectAssembly start_project_assembly(const ModuleDocuments &modules, const ModuleIndex &index,
+                                       AirDocument &project, const AirDocument &entry) {
+  ProjectAssembly state = start_on(modules, index, project);
+  // All of the entry's records are in the project, as if copied into it.
+  for_each_importable_kind([&]<typename Record>(std::type_identity<Record>) {
+    for (const Record &record : DefinitionList<Record>::of(entry.definitions)) {
+      mark_definition_done(state, record.id);
+      added_definitions<Record>(state).push_back(&record);
+    }
+  });
+  hold_entry_graphs(state, entry.execution_graphs);
+  for (const AirTracePoint &point : entry.trace_points) {
+    state.trace_point_ids.insert(point.id);
+    state.trace_points.push_back(&point);
+  }
   return state;
 }
 
@@ -45,7 +86,7 @@ bool add_project_graph(ProjectAssembly &state, const AirFlowGraph &graph) {
   return true;
 }
 
-AirDocument copy_without_graphs(const AirDocument &entry) {
+AirDocument copy_of_entry_header(const AirDocument &entry) {
   static_assert(air_field_count<AirDocument> == 10, "copy every member of the document but its graphs");
   AirDocument copy;
   copy.air_schema_version = entry.air_schema_version;
@@ -55,23 +96,17 @@ AirDocument copy_without_graphs(const AirDocument &entry) {
   copy.module = entry.module;
   copy.imports = entry.imports;
   copy.budgets = entry.budgets;
-  copy.definitions = entry.definitions;
-  copy.trace_points = entry.trace_points;
+  copy.definitions.triggers = entry.definitions.triggers;
   return copy;
 }
 
-void finish_project_assembly(ProjectAssembly &state, bool take_graphs) {
+void finish_project_assembly(ProjectAssembly &state, bool take) {
+  for_each_importable_kind([&]<typename Record>(std::type_identity<Record>) {
+    take_records(added_definitions<Record>(state), DefinitionList<Record>::of(state.project.definitions), take);
+  });
+  take_records(state.trace_points, state.project.trace_points, take);
   std::vector<AirFlowGraph> graphs;
-  graphs.reserve(state.graphs.size());
-  for (const AirFlowGraph *graph : state.graphs) {
-    // Each graph lies in `graphs` once (its id is new to `graph_ids`), so each is moved at most once.
-    if (take_graphs) {
-      graphs.push_back(std::move(*const_cast<AirFlowGraph *>(graph)));
-    } else {
-      graphs.push_back(*graph);
-    }
-  }
-  state.graphs.clear();
+  take_records(state.graphs, graphs, take);
   state.graphs_by_owner.clear();
   state.project.execution_graphs = std::move(graphs);
 }

@@ -7,12 +7,14 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
 #include "air/air_document.h"
 #include "air/diagnostic.h"
 #include "ast_to_air/declarations/declaration_table.h"
+#include "project_air/definition_lists.h"
 #include "project_air/module_index.h"
 
 namespace jelvi {
@@ -42,23 +44,34 @@ struct ProjectAssembly {
   std::vector<const AirFlowGraph *> graphs{};
   // Positions in `graphs` by the graph's `owner_ref`, in list order.
   TextMap<std::vector<std::size_t>> graphs_by_owner{};
+  // Likewise the definitions of the importable kinds and the trace points added to the project,
+  // where they lie; they follow those already in `project` when the assembly is finished.
+  DefinitionPointers definitions{};
+  std::vector<const AirTracePoint *> trace_points{};
 };
 
+// The definitions of kind Record added to the project, where they lie.
+template <typename Record>
+std::vector<const Record *> &added_definitions(ProjectAssembly &state) {
+  return std::get<std::vector<const Record *>>(state.definitions);
+}
+
 // Starts the assembly on `project`, which must already be a copy of `entry`: every definition,
-// import, graph and trace point of the entry counts as present. The graphs may be left out of the
-// copy and given as `entry_graphs` instead (they must outlive the assembly).
+// import, graph and trace point of the entry counts as present.
 ProjectAssembly start_project_assembly(const ModuleDocuments &modules, const ModuleIndex &index,
                                        AirDocument &project);
+// Starts the assembly on `project`, a `copy_of_entry_header(entry)`: the entry's graphs, importable
+// definitions and trace points are read where they lie (`entry` must outlive the assembly).
 ProjectAssembly start_project_assembly(const ModuleDocuments &modules, const ModuleIndex &index,
-                                       AirDocument &project, const std::vector<AirFlowGraph> &entry_graphs);
+                                       AirDocument &project, const AirDocument &entry);
 
-// Everything of `entry` but its graphs.
-AirDocument copy_without_graphs(const AirDocument &entry);
+// Everything of `entry` but its graphs, its importable definitions and its trace points.
+AirDocument copy_of_entry_header(const AirDocument &entry);
 
-// Writes the graphs into `project.execution_graphs`, in list order. With `take_graphs` set they
-// are moved from where they lie (the caller gives up the documents they belong to), otherwise
-// copied.
-void finish_project_assembly(ProjectAssembly &state, bool take_graphs);
+// Writes the graphs, definitions and trace points the assembly holds into `project`, in list
+// order. With `take` set they are moved from where they lie (the caller gives up the documents
+// they belong to), otherwise copied.
+void finish_project_assembly(ProjectAssembly &state, bool take);
 
 // Inserts a definition key into `done`; returns whether it was new.
 bool mark_definition_done(ProjectAssembly &state, std::string_view key);

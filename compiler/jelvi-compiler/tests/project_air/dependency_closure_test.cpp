@@ -46,7 +46,7 @@ struct DirectAssembly {
     state = std::make_unique<ProjectAssembly>(start_project_assembly(table.modules, *table.index, project));
   }
 
-  // Writes the graphs the assembly holds into the project document.
+  // Writes the graphs, definitions and trace points the assembly holds into the project document.
   void finish() { finish_project_assembly(*state, false); }
 };
 
@@ -184,6 +184,7 @@ TEST(DependencyClosure, TypesNamingEachOtherAreACycleAndBothAreAppended) {
   // Both are appended, the inner one first: visible through a direct run of the closure.
   DirectAssembly direct("e", {&e, &b});
   resolve_definition(*direct.state, "type:b/First", e.document().imports[0].source_ref);
+  direct.finish();
   EXPECT_EQ(ids(direct.project.definitions.types), (Lines{"type:b/Second", "type:b/First"}));
   EXPECT_TRUE(direct.state->in_progress.empty());
 }
@@ -258,9 +259,9 @@ TEST(DependencyClosure, DefinitionWhoseGraphIsMissingStaysOutWithoutItsImports) 
   EXPECT_EQ(direct.state->diagnostics[0].source_ref, skill_span);
   // The input type was resolved before the graph was looked for, and its own module's imports
   // (c has none) came along; the skill did not, so b's import of In was not copied.
+  direct.finish();
   EXPECT_EQ(ids(direct.project.definitions.types), (Lines{"type:c/In"}));
   EXPECT_TRUE(direct.project.definitions.skills.empty());
-  direct.finish();
   EXPECT_TRUE(direct.project.execution_graphs.empty());
   EXPECT_EQ(import_targets(direct.project), (Lines{"skill:b/s"}));
   EXPECT_FALSE(direct.state->done.contains("skill:b/s"));
@@ -292,6 +293,7 @@ TEST(DependencyClosure, ImpureImportedFunctionIsReportedPerNodeAndStillAppended)
             "imported function `function:b/f` is not pure enough for IM-1 because its graph contains "
             "`user_interaction`");
   EXPECT_EQ(direct.state->diagnostics[1].source_ref, graph.nodes[5].source_ref);
+  direct.finish();
   EXPECT_EQ(ids(direct.project.definitions.functions), (Lines{"function:b/g", "function:b/f"}));
   EXPECT_EQ(ids(direct.project.definitions.tools), (Lines{"tool:b/t"}));
 }
@@ -402,6 +404,7 @@ TEST(DependencyClosure, CallableByCallersMustExistSomewhere) {
 
   DirectAssembly direct("e", {&e, &b, &c});
   resolve_definition(*direct.state, "agent:b/g", e.document().imports[0].source_ref);
+  direct.finish();
   EXPECT_EQ(ids(direct.project.definitions.agents), (Lines{"agent:b/g"}));
   EXPECT_TRUE(direct.project.definitions.strategies.empty());
 }
@@ -451,6 +454,7 @@ TEST(DependencyClosure, IfDefinitionKeyIgnoresOtherTexts) {
   }
   EXPECT_EQ(testing::diagnostic_lines(direct.state->diagnostics),
             (Lines{"ImportDeclarationNotFound: project AIR assembly cannot resolve dependency `constant:b/missing`"}));
+  direct.finish();
   EXPECT_EQ(ids(direct.project.definitions.memories), (Lines{"memory:b/m"}));
   EXPECT_EQ(ids(direct.project.definitions.constants), (Lines{"constant:b/c"}));
 }
