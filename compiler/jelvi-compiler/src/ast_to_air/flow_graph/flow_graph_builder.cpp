@@ -65,6 +65,10 @@ FinishedFlowGraph finish_flow_graph(FlowGraphBuilder&& builder) {
   graph.expressions = std::move(builder.expressions);
   graph.failure_paths = std::move(builder.failure_paths);
   graph.source_ref = std::move(builder.source_ref);
+  // The graph is kept until the project is written: its lists give back what growing left over.
+  graph.nodes.shrink_to_fit();
+  graph.edges.shrink_to_fit();
+  graph.expressions.shrink_to_fit();
   finished.trace_points = std::move(builder.trace_points);
   finished.diagnostics = std::move(builder.diagnostics);
   return finished;

@@ -99,6 +99,10 @@ LoweredModule lower_module(const SourceFileAst &syntax_tree, DeclarationTable &t
 
   if (!table.diagnostics.empty()) return LoweredModule{std::nullopt, table.diagnostics};
   lowering.document.required_features = required_features_of(lowering.document.definitions);
+  // The document is kept until the project is assembled: its longest lists give back what growing
+  // left over.
+  lowering.document.execution_graphs.shrink_to_fit();
+  lowering.document.trace_points.shrink_to_fit();
   return LoweredModule{std::move(lowering.document), {}};
 }
 
