@@ -90,7 +90,11 @@ std::optional<SourceFileAst> convert_source_file(CstConverter &converter, TSNode
   }
 
   SourceFileState state;
-  for (const TSNode child : converter.named_children(root)) {
+  // Nearly every top-level node is a declaration: one allocation of the right size instead of a
+  // growing list that, for a large module, holds twice its size while it is moved.
+  const std::vector<TSNode> children = converter.named_children(root);
+  state.declarations.reserve(children.size());
+  for (const TSNode child : children) {
     const std::string_view kind = node_kind(child);
     if (kind == "module_declaration") {
       convert_module_declaration(converter, child, state);

@@ -11,10 +11,11 @@ namespace jelvi {
 
 namespace {
 
-// `release` is called with each module's index once the module is lowered or reported.
-template <typename Release>
+// `lower(index, table)` lowers one module; `release` is called with each module's index once the
+// module is lowered or reported.
+template <typename Lower, typename Release>
 std::vector<AirDocument> lower_each_module(const std::vector<SourceFileAst> &modules,
-                                           std::vector<Diagnostic> &diagnostics, Release release) {
+                                           std::vector<Diagnostic> &diagnostics, Lower lower, Release release) {
   // The first tables only serve the import checks; their own findings are reported once, through
   // each module's fresh table below.
   std::vector<DeclarationTable> first_tables;
@@ -34,7 +35,7 @@ std::vector<AirDocument> lower_each_module(const std::vector<SourceFileAst> &mod
       release(index);
       continue;
     }
-    LoweredModule result = lower_module(module, table);
+    LoweredModule result = lower(index, table);
     give_back_project_table_maps(table, project_maps);
     release(index);
     diagnostics.insert(diagnostics.end(), result.diagnostics.begin(), result.diagnostics.end());
@@ -47,12 +48,18 @@ std::vector<AirDocument> lower_each_module(const std::vector<SourceFileAst> &mod
 
 std::vector<AirDocument> lower_project_modules(const std::vector<SourceFileAst> &modules,
                                                std::vector<Diagnostic> &diagnostics) {
-  return lower_each_module(modules, diagnostics, [](std::size_t) {});
+  return lower_each_module(
+      modules, diagnostics,
+      [&modules](std::size_t index, DeclarationTable &table) { return lower_module(modules[index], table); },
+      [](std::size_t) {});
 }
 
 std::vector<AirDocument> lower_project_modules(std::vector<SourceFileAst> &&modules,
                                                std::vector<Diagnostic> &diagnostics) {
-  return lower_each_module(modules, diagnostics, [&modules](std::size_t index) { modules[index] = SourceFileAst{}; });
+  return lower_each_module(
+      modules, diagnostics,
+      [&modules](std::size_t index, DeclarationTable &table) { return lower_module(std::move(modules[index]), table); },
+      [&modules](std::size_t index) { modules[index] = SourceFileAst{}; });
 }
 
 CompileOutcome assemble_compiled_project(std::string_view entry_module, std::vector<AirDocument> &&lowered,

@@ -83,7 +83,12 @@ void report_missing_body(ModuleLowering &lowering, std::string_view kind_word,
                                                   .code = DiagnosticCode::MissingExecutableBody});
 }
 
-LoweredModule lower_module(const SourceFileAst &syntax_tree, DeclarationTable &table) {
+namespace {
+
+// `release`: the syntax tree's own declaration list, whose entries are emptied once lowered (each
+// declaration is lowered from itself and the table alone).
+LoweredModule lower_module_releasing(const SourceFileAst &syntax_tree, DeclarationTable &table,
+                                     std::vector<Declaration> *release) {
   ModuleLowering lowering{.table = table, .document = {}};
   AirModule &module = lowering.document.module;
   module.id = "module:" + table.module_name;
@@ -92,8 +97,10 @@ LoweredModule lower_module(const SourceFileAst &syntax_tree, DeclarationTable &t
 
   lower_imports(lowering, syntax_tree.imports);
   lower_run_limits(lowering, syntax_tree.run_limits);
-  for (const Declaration &declaration : syntax_tree.declarations) {
-    lower_declaration(lowering, declaration);
+  for (std::size_t index = 0; index < syntax_tree.declarations.size(); ++index) {
+    lower_declaration(lowering, syntax_tree.declarations[index]);
+    // A memory declaration is the smallest record that stands in for a released one.
+    if (release != nullptr) (*release)[index].payload.emplace<MemoryDeclaration>();
   }
   check_uses(lowering);
 
@@ -104,6 +111,16 @@ LoweredModule lower_module(const SourceFileAst &syntax_tree, DeclarationTable &t
   lowering.document.execution_graphs.shrink_to_fit();
   lowering.document.trace_points.shrink_to_fit();
   return LoweredModule{std::move(lowering.document), {}};
+}
+
+}  // namespace
+
+LoweredModule lower_module(const SourceFileAst &syntax_tree, DeclarationTable &table) {
+  return lower_module_releasing(syntax_tree, table, nullptr);
+}
+
+LoweredModule lower_module(SourceFileAst &&syntax_tree, DeclarationTable &table) {
+  return lower_module_releasing(syntax_tree, table, &syntax_tree.declarations);
 }
 
 }  // namespace jelvi

@@ -24,5 +24,8 @@ struct LoweredModule {
 // Expects a table completed against the project's imports and free of diagnostics; every problem
 // found here is appended to the table's diagnostics and returned as a copy. Never fails otherwise.
 LoweredModule lower_module(const SourceFileAst &syntax_tree, DeclarationTable &table);
+// The same, releasing each declaration's syntax as soon as it is lowered (a large module's syntax
+// tree and its document then do not both exist whole).
+LoweredModule lower_module(SourceFileAst &&syntax_tree, DeclarationTable &table);
 
 }  // namespace jelvi

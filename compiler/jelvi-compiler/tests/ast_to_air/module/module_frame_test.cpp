@@ -335,3 +335,55 @@ TEST(ModuleFrame, AnyFlowGraphDiagnosticLeavesNoDocument) {
 
 }  // namespace
 }  // namespace jelvi
+
+namespace jelvi::module_testing {
+namespace {
+
+TEST(ModuleFrame, LoweringThatReleasesTheSyntaxTreeGivesTheSameDocument) {
+  constexpr std::string_view kOrders =
+      "module support.orders\n"
+      "type Order\n"
+      "    id is Text\n"
+      "    status is Text\n"
+      "tool LookupOrder\n"
+      "    takes order_id as Text\n"
+      "    gives Order\n"
+      "    description \"Finds an order by its id\"\n"
+      "    requires network\n";
+  constexpr std::string_view kSource =
+      "module main\n"
+      "import tool LookupOrder from support.orders\n"
+      "import type Order from support.orders\n"
+      "type Ticket\n"
+      "    id is Text\n"
+      "    priority is Int min 1 max 5 default 3\n"
+      "skill AnswerTicket\n"
+      "    takes ticket as Ticket\n"
+      "    gives Text\n"
+      "    description \"Answers one ticket\"\n"
+      "    uses LookupOrder\n"
+      "    do\n"
+      "        LookupOrder\n"
+      "            with order_id as ticket.id\n"
+      "            into order\n"
+      "        give f\"Your order is {order.status}.\"\n"
+      "strategy Main\n"
+      "    takes ticket as Ticket\n"
+      "    gives Text\n"
+      "    uses AnswerTicket\n"
+      "    do\n"
+      "        AnswerTicket\n"
+      "            with ticket as ticket\n"
+      "            into answer\n"
+      "        give answer\n";
+  const LoweringRun kept = lower_source(kSource, {kOrders});
+  ASSERT_TRUE(kept.result.document.has_value());
+  PreparedModule prepared = prepare_module(kSource, {kOrders});
+  const LoweredModule released = lower_module(std::move(prepared.syntax_tree), prepared.table);
+  ASSERT_TRUE(released.document.has_value());
+  EXPECT_EQ(*released.document, *kept.result.document);
+  EXPECT_EQ(released.diagnostics, kept.result.diagnostics);
+}
+
+}  // namespace
+}  // namespace jelvi::module_testing
