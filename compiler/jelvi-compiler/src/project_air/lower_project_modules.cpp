@@ -16,19 +16,20 @@ namespace {
 template <typename Lower, typename Release>
 std::vector<AirDocument> lower_each_module(const std::vector<SourceFileAst> &modules,
                                            std::vector<Diagnostic> &diagnostics, Lower lower, Release release) {
-  // The first tables only serve the import checks; their own findings are reported once, through
-  // each module's fresh table below.
-  std::vector<DeclarationTable> first_tables;
-  first_tables.reserve(modules.size());
-  for (const SourceFileAst &module : modules) first_tables.push_back(build_declaration_table(module));
+  // Each module's table serves the other modules' import checks and then, completed with its own
+  // imports, the module's lowering. The checks read only entries a module declares itself, and
+  // completing a table changes only its imported entries, so one table per module serves both.
+  std::vector<DeclarationTable> tables;
+  tables.reserve(modules.size());
+  for (const SourceFileAst &module : modules) tables.push_back(build_declaration_table(module));
 
   // Every module's table sees the same merged maps; they are lent to one table at a time.
-  ProjectTableMaps project_maps = merge_project_table_maps(first_tables);
+  ProjectTableMaps project_maps = merge_project_table_maps(tables);
   std::vector<AirDocument> lowered;
   for (std::size_t index = 0; index < modules.size(); ++index) {
     const SourceFileAst &module = modules[index];
-    DeclarationTable table = build_declaration_table(module);
-    resolve_declaration_imports(table, module.imports, first_tables, project_maps);
+    DeclarationTable &table = tables[index];
+    resolve_declaration_imports(table, module.imports, tables, project_maps);
     if (!table.diagnostics.empty()) {
       give_back_project_table_maps(table, project_maps);
       diagnostics.insert(diagnostics.end(), table.diagnostics.begin(), table.diagnostics.end());
