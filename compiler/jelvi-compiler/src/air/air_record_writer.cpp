@@ -32,13 +32,28 @@ constexpr const auto& write_entries() {
   return kAirFieldEntries<R, AirMemberWriter, AirMemberWriterOf>;
 }
 
+// The table keys go out through plain_key, unescaped, so none may hold a byte that needs an escape.
+template <AirRecord R>
+consteval bool keys_need_no_escape() {
+  for (std::string_view key : kAirRecordKeys<R>) {
+    for (char c : key) {
+      if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
+    }
+  }
+  return true;
+}
+#define JELVI_AIR_CHECK_PLAIN_KEYS(Record) \
+  static_assert(keys_need_no_escape<Record>(), "a table key needs an escape");
+JELVI_AIR_RECORDS(JELVI_AIR_CHECK_PLAIN_KEYS)
+#undef JELVI_AIR_CHECK_PLAIN_KEYS
+
 void write_fields_text(std::span<const AirWriteEntry> entries, const void* record,
                        JsonTextWriter& writer) {
   writer.begin_object();
   for (const AirWriteEntry& entry : entries) {
     const void* member = entry.member(const_cast<void*>(record));
     if (!entry.ops->is_written(member, entry.omission)) continue;
-    writer.key(entry.key);
+    writer.plain_key(entry.key);
     entry.ops->text(member, writer);
   }
   writer.end_object();
@@ -76,7 +91,7 @@ void write_fields_value_text(std::span<const AirWriteEntry* const> entries, cons
   for (const AirWriteEntry* entry : entries) {
     const void* member = entry->member(const_cast<void*>(record));
     if (!entry->ops->is_written(member, entry->omission)) continue;
-    writer.key(entry->key);
+    writer.plain_key(entry->key);
     entry->ops->value_text(member, writer);
   }
   writer.end_object();
