@@ -177,6 +177,9 @@ std::optional<AirReadError> read_member(JsonValue&& value, void* member,
       }
       list.push_back(std::move(read));
     }
+    // The emptied elements go now, in one plain pass, rather than through the JSON value's own
+    // teardown of a container, which moves each element onto a stack first.
+    elements.clear();
     *static_cast<Member*>(member) = std::move(list);
     return std::nullopt;
   } else if constexpr (is_text_map<Member>) {
