@@ -16,7 +16,7 @@ template <AirRecord R>
 void round_trip_each(std::vector<R> &records, SourceIdRelativizer &relativize) {
   for (R &record : records) {
     walk_air_spans(record, relativize);
-    JsonValue value = write_air_record_value(record);
+    JsonValue value = take_air_record_value(record);
     record = R{};
     auto read_back = read_air_record<R>(std::move(value));
     if (!read_back) {
@@ -37,7 +37,7 @@ AirDocument round_trip_document(AirDocument document, SourceIdRelativizer &relat
   std::vector<AirImport> imports = std::exchange(document.imports, {});
 
   walk_air_spans(document, relativize);
-  JsonValue rest = write_air_document_value(document);
+  JsonValue rest = take_air_record_value(document);
   document = AirDocument{};
   AirDocument finished = read_back_document(std::move(rest));
 
