@@ -34,14 +34,22 @@ bool block_needs_escape(const char* bytes) {
   return below_space || has_zero_byte(word ^ (kOnes * '"')) || has_zero_byte(word ^ (kOnes * '\\'));
 }
 
-// Two spaces per level, appended a block at a time.
-void append_indent(std::string& out, std::size_t levels) {
-  static constexpr std::string_view kSpaces =
-      "                                                                ";
+// A line break with the indent of `levels` (two spaces each), after a comma when `comma`; one
+// append for the usual depths.
+void append_line_break(std::string& out, bool comma, std::size_t levels) {
+  static constexpr std::string_view kBreak =
+      ",\n                                                              ";
+  const std::string_view line_break = kBreak.substr(comma ? 0 : 1, comma ? 2 : 1);
+  const std::size_t spaces = kBreak.size() - 2;
   std::size_t width = 2 * levels;
+  if (width <= spaces) {
+    out.append(line_break.data(), line_break.size() + width);
+    return;
+  }
+  out.append(line_break);
   while (width > 0) {
-    const std::size_t part = width < kSpaces.size() ? width : kSpaces.size();
-    out.append(kSpaces.data(), part);
+    const std::size_t part = width < spaces ? width : spaces;
+    out.append(kBreak.data() + 2, part);
     width -= part;
   }
 }
@@ -150,10 +158,8 @@ void JsonTextWriter::before_value() {
     return;
   }
   if (has_items_.empty()) return;  // a top-level value
-  if (has_items_.back()) out_.push_back(',');
-  out_.push_back('\n');
+  append_line_break(out_, has_items_.back() != 0, has_items_.size());
   has_items_.back() = true;
-  append_indent(out_, has_items_.size());
 }
 
 void JsonTextWriter::open(char bracket) {
@@ -166,8 +172,7 @@ void JsonTextWriter::close(char bracket) {
   bool had_items = has_items_.back();
   has_items_.pop_back();
   if (had_items) {
-    out_.push_back('\n');
-    append_indent(out_, has_items_.size());
+    append_line_break(out_, false, has_items_.size());
   }
   out_.push_back(bracket);
 }
