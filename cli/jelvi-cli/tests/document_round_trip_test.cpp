@@ -13,12 +13,14 @@ namespace jelvi::driver {
 namespace {
 
 // The fixture document with absolute source identities, half of them under /p and half
-// elsewhere, and a field default that holds a `source_ref` object of its own (data the rewrite
-// also reaches).
+// elsewhere, and a field default and a constraint map that hold `source_ref` objects of their own
+// (data the rewrite also reaches).
 AirDocument document_with_absolute_ids() {
   AirDocument fixture = jelvi::testing::full_document();
-  fixture.definitions.types.at(0).fields.at(0).default_value =
+  AirTypeField &field = fixture.definitions.types.at(0).fields.at(0);
+  field.default_value =
       JsonValue::object({{"source_ref", JsonValue::object({{"source_id", "/p/src/data.jv"}})}});
+  field.constraints["source_ref"] = JsonValue::object({{"source_id", "/p/src/limits.jv"}});
   JsonValue value = write_air_document_value(fixture);
   std::size_t seen = 0;
   std::vector<JsonValue *> pending{&value};
@@ -52,6 +54,7 @@ TEST(DocumentRoundTrip, PiecewiseIsTheWholeDocumentsRoundTrip) {
   EXPECT_NE(text.find("\"src/app.jv\""), std::string::npos);
   EXPECT_NE(text.find("\"/elsewhere/app.jv\""), std::string::npos);
   EXPECT_NE(text.find("\"src/data.jv\""), std::string::npos);
+  EXPECT_NE(text.find("\"src/limits.jv\""), std::string::npos);
   EXPECT_EQ(text.find("/p/"), std::string::npos);
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "air/air_record_writer.h"
+#include "air/air_span_walk.h"
 #include "air/air_writer.h"
 #include "air_reader/record_reader.h"
 #include "compile_command.h"
@@ -14,9 +15,9 @@ namespace {
 template <AirRecord R>
 void round_trip_each(std::vector<R> &records, SourceIdRelativizer &relativize) {
   for (R &record : records) {
-    JsonValue value = write_air_record_value(record);
+    walk_air_spans(record, relativize);
+    JsonValue value = take_air_record_value(record);
     record = R{};
-    relativize(value);
     auto read_back = read_air_record<R>(std::move(value));
     if (!read_back) {
       throw InternalFailure("source identities preserve AIR shape: " + read_back.error().message);
@@ -35,9 +36,9 @@ AirDocument round_trip_document(AirDocument document, SourceIdRelativizer &relat
   std::vector<AirTracePoint> trace_points = std::exchange(document.trace_points, {});
   std::vector<AirImport> imports = std::exchange(document.imports, {});
 
-  JsonValue rest = write_air_document_value(document);
+  walk_air_spans(document, relativize);
+  JsonValue rest = take_air_record_value(document);
   document = AirDocument{};
-  relativize(rest);
   AirDocument finished = read_back_document(std::move(rest));
 
   round_trip_each(definitions.types, relativize);

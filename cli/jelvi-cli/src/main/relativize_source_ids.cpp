@@ -24,6 +24,15 @@ const std::optional<std::string> &SourceIdRelativizer::relative_id(const std::st
   return last_->second;
 }
 
+void SourceIdRelativizer::rewrite_own_source_ref(JsonObject &object) {
+  auto source_ref = object.find("source_ref");
+  if (source_ref == object.end() || !source_ref->second.is_object()) return;
+  auto id = source_ref->second.find("source_id");
+  if (id != source_ref->second.end() && id->is_string()) {
+    if (const auto &relative = relative_id(id->get_ref<const std::string &>())) *id = *relative;
+  }
+}
+
 void SourceIdRelativizer::operator()(nlohmann::json &value) {
   // Iterative: JSON values such as field defaults can nest deeply.
   std::vector<nlohmann::json *> pending{&value};
@@ -33,16 +42,19 @@ void SourceIdRelativizer::operator()(nlohmann::json &value) {
     if (current->is_array()) {
       for (auto &element : *current) pending.push_back(&element);
     } else if (current->is_object()) {
-      auto source_ref = current->find("source_ref");
-      if (source_ref != current->end() && source_ref->is_object()) {
-        auto id = source_ref->find("source_id");
-        if (id != source_ref->end() && id->is_string()) {
-          if (const auto &relative = relative_id(id->get_ref<const std::string &>())) *id = *relative;
-        }
-      }
+      rewrite_own_source_ref(current->get_ref<JsonObject &>());
       for (auto &member : current->items()) pending.push_back(&member.value());
     }
   }
+}
+
+void SourceIdRelativizer::operator()(SourceRef &span) {
+  if (const auto &relative = relative_id(span.source_id)) span.source_id = *relative;
+}
+
+void SourceIdRelativizer::operator()(JsonObject &object) {
+  rewrite_own_source_ref(object);
+  for (auto &member : object) (*this)(member.second);
 }
 
 void relativize_source_ids(nlohmann::json &value, const std::filesystem::path &root) {

@@ -8,6 +8,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "air/source_ref.h"
+#include "json/json_value.h"
+
 namespace jelvi::driver {
 
 // Rewrites, in place, every `source_ref.source_id` that lies under `root` into the path relative
@@ -20,10 +23,15 @@ class SourceIdRelativizer {
   explicit SourceIdRelativizer(std::filesystem::path root) : root_(std::move(root)) {}
 
   void operator()(nlohmann::json &value);
+  // The same rewrite straight on a record's span, and on an object held as data (a constraint map).
+  void operator()(SourceRef &span);
+  void operator()(JsonObject &object);
 
  private:
   // The rewritten identity, or nothing when `id` does not lie under the root.
   const std::optional<std::string> &relative_id(const std::string &id);
+  // Rewrites the identity of the object's own `source_ref` member, if it has one.
+  void rewrite_own_source_ref(JsonObject &object);
 
   std::filesystem::path root_;
   std::unordered_map<std::string, std::optional<std::string>> memo_;

@@ -20,6 +20,11 @@ namespace jelvi {
 template <AirRecord R>
 JsonValue write_air_record_value(const R& record);
 
+// The same value with the record's texts and JSON data moved into it, for a record that is given
+// up afterwards (it is left valid but with unspecified contents).
+template <AirRecord R>
+JsonValue take_air_record_value(R& record);
+
 template <AirRecord R>
 void write_air_record_text(const R& record, JsonTextWriter& writer);
 
@@ -36,6 +41,7 @@ std::string air_record_text(const R& record) {
 
 #define JELVI_AIR_DECLARE_RECORD_WRITERS(Record)                               \
   extern template JsonValue write_air_record_value<Record>(const Record&); \
+  extern template JsonValue take_air_record_value<Record>(Record&);          \
   extern template void write_air_record_text<Record>(const Record&, JsonTextWriter&); \
   extern template void write_air_record_value_text<Record>(const Record&, JsonTextWriter&);
 JELVI_AIR_RECORDS(JELVI_AIR_DECLARE_RECORD_WRITERS)

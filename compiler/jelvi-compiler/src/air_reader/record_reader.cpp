@@ -102,7 +102,7 @@ std::optional<AirReadError> read_record_fields(const AirRecordReadLayout& layout
                                                JsonObject& entries, void* record) {
   std::array<bool, kMaxRecordFields> met{};
   std::optional<AirReadError> failure = take_object_entries(
-      entries, [&](std::string&& key, JsonValue&& value) -> std::optional<AirReadError> {
+      entries, [&](const std::string& key, JsonValue&& value) -> std::optional<AirReadError> {
         const std::optional<std::size_t> matched = match_record_key(layout, key);
         if (!matched) {
           if (layout.unknown_keys == AirUnknownKeys::Refuse) return unknown_field(key, layout.keys);
@@ -177,6 +177,9 @@ std::optional<AirReadError> read_member(JsonValue&& value, void* member,
       }
       list.push_back(std::move(read));
     }
+    // The emptied elements go now, in one plain pass, rather than through the JSON value's own
+    // teardown of a container, which moves each element onto a stack first.
+    elements.clear();
     *static_cast<Member*>(member) = std::move(list);
     return std::nullopt;
   } else if constexpr (is_text_map<Member>) {
@@ -185,12 +188,12 @@ std::optional<AirReadError> read_member(JsonValue&& value, void* member,
     Member map;
     std::optional<AirReadError> failure = take_object_entries(
         value.get_ref<JsonObject&>(),
-        [&](std::string&& key, JsonValue&& entry_value) -> std::optional<AirReadError> {
+        [&](const std::string& key, JsonValue&& entry_value) -> std::optional<AirReadError> {
           Mapped read{};
           if (auto entry_failure = read_member<Mapped>(std::move(entry_value), &read, number_word)) {
             return entry_failure;
           }
-          map.emplace_hint(map.end(), std::move(key), std::move(read));
+          map.emplace_hint(map.end(), key, std::move(read));
           return std::nullopt;
         });
     if (failure) return failure;

@@ -73,15 +73,17 @@ AirReadResult<std::vector<Element>> read_list(JsonValue&& value, ReadElement&& r
 
 AirReadResult<std::vector<std::string>> read_string_list(JsonValue&& value);
 
-// Takes the entries of a JSON object out in key order (byte order), key and value moved; stops
-// at the first entry for which `on_entry` returns an error and returns it.
+// Takes the values of a JSON object in key order (byte order), each moved out, and hands each with
+// its key to `on_entry`; stops at the first entry for which `on_entry` returns an error and returns
+// it. The entries are read where they lie and the emptied object is cleared at once, since taking
+// each node out of the tree would rebalance it every time.
 template <class OnEntry>
 std::optional<AirReadError> take_object_entries(JsonObject& object, OnEntry&& on_entry) {
-  while (!object.empty()) {
-    auto entry = object.extract(object.begin());
-    std::optional<AirReadError> failure = on_entry(std::move(entry.key()), std::move(entry.mapped()));
+  for (auto& [key, value] : object) {
+    std::optional<AirReadError> failure = on_entry(key, std::move(value));
     if (failure) return failure;
   }
+  object.clear();
   return std::nullopt;
 }
 
@@ -93,10 +95,10 @@ AirReadResult<Map> read_map(JsonValue&& value, ReadEntryValue&& read_entry_value
   Map map;
   std::optional<AirReadError> failure = take_object_entries(
       value.get_ref<JsonObject&>(),
-      [&](std::string&& key, JsonValue&& entry_value) -> std::optional<AirReadError> {
+      [&](const std::string& key, JsonValue&& entry_value) -> std::optional<AirReadError> {
         auto read = read_entry_value(std::move(entry_value));
         if (!read) return std::move(read).error();
-        map.emplace_hint(map.end(), std::move(key), std::move(read).value());
+        map.emplace_hint(map.end(), key, std::move(read).value());
         return std::nullopt;
       });
   if (failure) return std::move(*failure);

@@ -1,15 +1,58 @@
 #include "json/json_text_writer.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace jelvi {
 
 namespace {
 
-constexpr std::string_view kIndentUnit = "  ";
 constexpr char kHexDigits[] = "0123456789abcdef";
+
+// The bytes a JSON string escapes: the quote, the backslash and those below 0x20.
+constexpr auto kNeedsEscape = [] {
+  std::array<bool, 256> table{};
+  for (std::size_t byte = 0; byte < 0x20; ++byte) table[byte] = true;
+  table['"'] = true;
+  table['\\'] = true;
+  return table;
+}();
+
+// Whether any of the 8 bytes at `bytes` needs an escape, tested a word at a time: a byte below
+// 0x20, or a quote or backslash (which the XOR turns into a zero byte).
+bool block_needs_escape(const char* bytes) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  auto has_zero_byte = [](std::uint64_t value) { return ((value - kOnes) & ~value & kHighs) != 0; };
+  const bool below_space = ((word - kOnes * 0x20) & ~word & kHighs) != 0;
+  return below_space || has_zero_byte(word ^ (kOnes * '"')) || has_zero_byte(word ^ (kOnes * '\\'));
+}
+
+// A line break with the indent of `levels` (two spaces each), after a comma when `comma`; one
+// append for the usual depths.
+void append_line_break(std::string& out, bool comma, std::size_t levels) {
+  static constexpr std::string_view kBreak =
+      ",\n                                                              ";
+  const std::string_view line_break = kBreak.substr(comma ? 0 : 1, comma ? 2 : 1);
+  const std::size_t spaces = kBreak.size() - 2;
+  std::size_t width = 2 * levels;
+  if (width <= spaces) {
+    out.append(line_break.data(), line_break.size() + width);
+    return;
+  }
+  out.append(line_break);
+  while (width > 0) {
+    const std::size_t part = width < spaces ? width : spaces;
+    out.append(kBreak.data() + 2, part);
+    width -= part;
+  }
+}
 
 template <class Integer>
 void append_integer(std::string& out, Integer value) {
@@ -22,11 +65,13 @@ void append_integer(std::string& out, Integer value) {
 
 void append_json_string(std::string& out, std::string_view text) {
   out.push_back('"');
-  // Runs of bytes that need no escape are appended whole.
+  // Runs of bytes that need no escape are appended whole; most texts are one run.
   std::size_t run_start = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
+    while (i + 8 <= text.size() && !block_needs_escape(text.data() + i)) i += 8;
+    if (i == text.size()) break;
     auto byte = static_cast<unsigned char>(text[i]);
-    if (byte >= 0x20 && byte != '"' && byte != '\\') continue;
+    if (!kNeedsEscape[byte]) continue;
     out.append(text.data() + run_start, i - run_start);
     run_start = i + 1;
     switch (byte) {
@@ -113,9 +158,8 @@ void JsonTextWriter::before_value() {
     return;
   }
   if (has_items_.empty()) return;  // a top-level value
-  out_ += has_items_.back() ? ",\n" : "\n";
+  append_line_break(out_, has_items_.back() != 0, has_items_.size());
   has_items_.back() = true;
-  for (std::size_t level = 0; level < has_items_.size(); ++level) out_ += kIndentUnit;
 }
 
 void JsonTextWriter::open(char bracket) {
@@ -128,8 +172,7 @@ void JsonTextWriter::close(char bracket) {
   bool had_items = has_items_.back();
   has_items_.pop_back();
   if (had_items) {
-    out_.push_back('\n');
-    for (std::size_t level = 0; level < has_items_.size(); ++level) out_ += kIndentUnit;
+    append_line_break(out_, false, has_items_.size());
   }
   out_.push_back(bracket);
 }
@@ -143,6 +186,14 @@ void JsonTextWriter::key(std::string_view name) {
   before_value();
   append_json_string(out_, name);
   out_ += ": ";
+  after_key_ = true;
+}
+
+void JsonTextWriter::plain_key(std::string_view name) {
+  before_value();
+  out_.push_back('"');
+  out_.append(name);
+  out_.append("\": ", 3);
   after_key_ = true;
 }
 

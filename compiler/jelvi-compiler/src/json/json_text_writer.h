@@ -32,6 +32,8 @@ class JsonTextWriter {
   void end_array();
   // Starts a member of the open object; the next value written is its value.
   void key(std::string_view name);
+  // The same for a name the caller knows needs no escape (a fixed key of a record's table).
+  void plain_key(std::string_view name);
 
   void null_value();
   void bool_value(bool value);
@@ -59,7 +61,7 @@ class JsonTextWriter {
   std::function<void(std::string_view)> sink_;
   std::size_t drain_threshold_ = 0;
   // One flag per open container: has it received a member or element yet?
-  std::vector<bool> has_items_;
+  std::vector<unsigned char> has_items_;
   bool after_key_ = false;
 };
 

@@ -90,6 +90,33 @@ TEST(JsonStringText, EscapesExactlyQuoteBackslashAndControlBytes) {
   }
 }
 
+// Plain bytes are skipped several at a time: an escaped byte must be found at every position of a
+// block, at the end of a text whose length is no multiple of the block, and among bytes near the
+// escaped ones in value (0x1f and 0x20, '!' and '#' around the quote, '[' and ']' around the
+// backslash, the high bytes).
+TEST(JsonStringText, EscapeFoundAtEveryPosition) {
+  const std::string fillers = std::string(" !#[]~\x7f") + "\x80\xff";
+  const struct {
+    char byte;
+    const char* escaped;
+  } escapes[] = {{'"', "\\\""}, {'\\', "\\\\"}, {'\n', "\\n"}, {'\x1f', "\\u001f"}, {'\0', "\\u0000"}};
+  for (char filler : fillers) {
+    for (const auto& escape : escapes) {
+      for (std::size_t length = 1; length <= 19; ++length) {
+        for (std::size_t at = 0; at < length; ++at) {
+          std::string text(length, filler);
+          text[at] = escape.byte;
+          std::string expected = "\"" + std::string(at, filler) + escape.escaped +
+                                 std::string(length - at - 1, filler) + "\"";
+          std::string out;
+          append_json_string(out, text);
+          ASSERT_EQ(out, expected) << "length " << length << " at " << at;
+        }
+      }
+    }
+  }
+}
+
 TEST(JsonTextWriter, PrettyLayout) {
   JsonValue value = JsonValue::object();
   value["b"] = JsonValue::array({JsonValue(std::uint64_t{1}), JsonValue(std::int64_t{-2}), 0.5});
@@ -147,6 +174,25 @@ TEST(JsonTextWriter, ScalarsAndEmptiesAtTopLevel) {
   std::string appended = "x";
   append_json_text(appended, JsonValue("y"));
   EXPECT_EQ(appended, "x\"y\"");
+}
+
+TEST(JsonTextWriter, PlainKeyWritesLikeKey) {
+  JsonTextWriter escaped;
+  JsonTextWriter plain;
+  for (JsonTextWriter* writer : {&escaped, &plain}) {
+    writer->begin_object();
+    if (writer == &plain) {
+      writer->plain_key("source_ref");
+    } else {
+      writer->key("source_ref");
+    }
+    writer->begin_array();
+    writer->unsigned_value(1);
+    writer->end_array();
+    writer->end_object();
+  }
+  EXPECT_EQ(plain.text(), escaped.text());
+  EXPECT_EQ(plain.text(), "{\n  \"source_ref\": [\n    1\n  ]\n}");
 }
 
 TEST(JsonTextWriter, KeysAreEscapedLikeValues) {
