@@ -6,7 +6,7 @@
 
 namespace jelvi::driver {
 
-const std::optional<std::string> &SourceIdRelativizer::relative_id(const std::string &id) {
+const std::optional<SourceId> &SourceIdRelativizer::relative_id(const std::string &id) {
   // Spans that follow each other mostly name the same source.
   if (last_ != nullptr && last_->first == id) return last_->second;
   auto found = memo_.find(id);
@@ -14,7 +14,7 @@ const std::optional<std::string> &SourceIdRelativizer::relative_id(const std::st
     last_ = &*found;
     return found->second;
   }
-  std::optional<std::string> relative;
+  std::optional<SourceId> relative;
   // generic_string() joins with "/" and turns the platform's own separators into "/"; on systems
   // where a backslash is an ordinary file-name character it stays, so no file is renamed.
   if (const auto rest = strip_prefix_components(std::filesystem::path(id), root_)) {
@@ -29,7 +29,7 @@ void SourceIdRelativizer::rewrite_own_source_ref(JsonObject &object) {
   if (source_ref == object.end() || !source_ref->second.is_object()) return;
   auto id = source_ref->second.find("source_id");
   if (id != source_ref->second.end() && id->is_string()) {
-    if (const auto &relative = relative_id(id->get_ref<const std::string &>())) *id = *relative;
+    if (const auto &relative = relative_id(id->get_ref<const std::string &>())) *id = relative->text();
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "air/source_id.h"
 #include "air/source_ref.h"
 #include "json/json_value.h"
 
@@ -28,14 +29,15 @@ class SourceIdRelativizer {
   void operator()(JsonObject &object);
 
  private:
-  // The rewritten identity, or nothing when `id` does not lie under the root.
-  const std::optional<std::string> &relative_id(const std::string &id);
+  // The rewritten identity, or nothing when `id` does not lie under the root. Held as a shared id,
+  // so that every span of one source shares the rewritten text too.
+  const std::optional<SourceId> &relative_id(const std::string &id);
   // Rewrites the identity of the object's own `source_ref` member, if it has one.
   void rewrite_own_source_ref(JsonObject &object);
 
   std::filesystem::path root_;
-  std::unordered_map<std::string, std::optional<std::string>> memo_;
-  const std::pair<const std::string, std::optional<std::string>> *last_ = nullptr;  // the last answer
+  std::unordered_map<std::string, std::optional<SourceId>> memo_;
+  const std::pair<const std::string, std::optional<SourceId>> *last_ = nullptr;  // the last answer
 };
 
 }  // namespace jelvi::driver
