@@ -34,12 +34,29 @@ struct AirRecordReadLayout {
   AirUnknownKeys unknown_keys;
   std::span<const AirReadEntry> entries;
   std::span<const std::string_view> keys;
+  std::span<const std::uint8_t> key_order;  // positions in `keys`, by the keys' byte order
 };
+
+// R's member positions sorted by key: an object's keys arrive in that order, so one forward walk
+// matches them all.
+template <AirRecord R>
+inline constexpr auto kAirKeyOrder = [] {
+  const auto& keys = kAirRecordKeys<R>;
+  std::array<std::uint8_t, air_field_count<R>> order{};
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint8_t>(i);
+  // Insertion sort: it runs at compile time on a few dozen keys.
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    for (std::size_t j = i; j > 0 && keys[order[j]] < keys[order[j - 1]]; --j) {
+      std::swap(order[j], order[j - 1]);
+    }
+  }
+  return order;
+}();
 
 template <AirRecord R>
 inline constexpr AirRecordReadLayout kReadLayout{
     AirRecordTable<R>::name, AirRecordTable<R>::unknown_keys,
-    kAirFieldEntries<R, AirMemberReader, AirMemberReaderOf>, kAirRecordKeys<R>};
+    kAirFieldEntries<R, AirMemberReader, AirMemberReaderOf>, kAirRecordKeys<R>, kAirKeyOrder<R>};
 
 // The most members any record has; the object form marks met keys in a fixed array.
 inline constexpr std::size_t kMaxRecordFields = 32;
@@ -62,13 +79,27 @@ constexpr bool object_key_is_required(AirOmission omission) {
   return omission == AirOmission::Always;
 }
 
-std::optional<std::size_t> match_record_key(const AirRecordReadLayout& layout,
-                                            std::string_view key) {
-  for (std::size_t position = 0; position < layout.keys.size(); ++position) {
-    if (layout.keys[position] == key) return position;
+// Matches the keys of one object, met in increasing byte order, against a table's keys.
+class RecordKeyMatcher {
+ public:
+  explicit RecordKeyMatcher(const AirRecordReadLayout& layout) : layout_(layout) {}
+
+  // The member position of `key`, which must follow every key passed before. Only equality is
+  // tested: a key of another length is ruled out without comparing bytes.
+  std::optional<std::size_t> match(std::string_view key) {
+    const auto& order = layout_.key_order;
+    for (std::size_t i = next_; i < order.size(); ++i) {
+      if (layout_.keys[order[i]] != key) continue;
+      next_ = i + 1;
+      return order[i];
+    }
+    return std::nullopt;
   }
-  return std::nullopt;
-}
+
+ private:
+  const AirRecordReadLayout& layout_;
+  std::size_t next_ = 0;
+};
 
 std::optional<AirReadError> read_entry(const AirReadEntry& entry, JsonValue&& value, void* record) {
   return entry.ops->read(std::move(value), entry.member(record), entry.number_word);
@@ -101,9 +132,10 @@ std::optional<AirReadError> read_record_elements(const AirRecordReadLayout& layo
 std::optional<AirReadError> read_record_fields(const AirRecordReadLayout& layout,
                                                JsonObject& entries, void* record) {
   std::array<bool, kMaxRecordFields> met{};
+  RecordKeyMatcher matcher(layout);
   std::optional<AirReadError> failure = take_object_entries(
       entries, [&](const std::string& key, JsonValue&& value) -> std::optional<AirReadError> {
-        const std::optional<std::size_t> matched = match_record_key(layout, key);
+        const std::optional<std::size_t> matched = matcher.match(key);
         if (!matched) {
           if (layout.unknown_keys == AirUnknownKeys::Refuse) return unknown_field(key, layout.keys);
           return std::nullopt;
