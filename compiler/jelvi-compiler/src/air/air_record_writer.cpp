@@ -4,7 +4,9 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <type_traits>
+#include <utility>
 
 #include "air/air_enums.h"
 #include "air/air_record_layout.h"
@@ -87,10 +89,13 @@ JsonValue write_fields_value(std::span<const AirWriteEntry* const> entries,
   for (const AirWriteEntry* entry : entries) {
     MemberAddress<kTake> member = entry->member(const_cast<void*>(record));
     if (!entry->ops->is_written(member, entry->omission)) continue;
+    // The key is made in its node, not made and then moved there.
     if constexpr (kTake) {
-      object.emplace_hint(object.end(), std::string(entry->key), entry->ops->take_value(member));
+      object.emplace_hint(object.end(), std::piecewise_construct, std::forward_as_tuple(entry->key),
+                          std::forward_as_tuple(entry->ops->take_value(member)));
     } else {
-      object.emplace_hint(object.end(), std::string(entry->key), entry->ops->value(member));
+      object.emplace_hint(object.end(), std::piecewise_construct, std::forward_as_tuple(entry->key),
+                          std::forward_as_tuple(entry->ops->value(member)));
     }
   }
   return value;
