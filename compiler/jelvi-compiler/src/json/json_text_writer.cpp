@@ -34,11 +34,15 @@ bool block_needs_escape(const char* bytes) {
   return below_space || has_zero_byte(word ^ (kOnes * '"')) || has_zero_byte(word ^ (kOnes * '\\'));
 }
 
+// A comma, a line break and the indent of the usual depths, to be cut from.
+constexpr std::size_t kIndentSpaces = 64;
+constexpr std::string_view kBreak =
+    ",\n                                                                ";
+static_assert(kBreak.size() == 2 + kIndentSpaces);
+
 // A line break with the indent of `levels` (two spaces each), after a comma when `comma`; one
 // append for the usual depths.
 void append_line_break(std::string& out, bool comma, std::size_t levels) {
-  static constexpr std::string_view kBreak =
-      ",\n                                                              ";
   const std::string_view line_break = kBreak.substr(comma ? 0 : 1, comma ? 2 : 1);
   const std::size_t spaces = kBreak.size() - 2;
   std::size_t width = 2 * levels;
@@ -190,6 +194,26 @@ void JsonTextWriter::key(std::string_view name) {
 }
 
 void JsonTextWriter::plain_key(std::string_view name) {
+  // Members are most of what a report holds: the usual one, inside an object at a modest depth,
+  // goes out as a single append of its line break, indent and key.
+  constexpr std::size_t kLongestKey = 64;
+  const std::size_t levels = has_items_.size();
+  if (!after_key_ && levels > 0 && 2 * levels <= kIndentSpaces && name.size() <= kLongestKey &&
+      !(sink_ && out_.size() >= drain_threshold_)) {
+    const bool comma = has_items_.back() != 0;
+    const std::size_t break_size = (comma ? 2 : 1) + 2 * levels;
+    char line[2 + kIndentSpaces + 1 + kLongestKey + 3];
+    std::memcpy(line, kBreak.data() + (comma ? 0 : 1), break_size);
+    char* at = line + break_size;
+    *at++ = '"';
+    std::memcpy(at, name.data(), name.size());
+    at += name.size();
+    std::memcpy(at, "\": ", 3);
+    out_.append(line, static_cast<std::size_t>(at + 3 - line));
+    has_items_.back() = true;
+    after_key_ = true;
+    return;
+  }
   before_value();
   out_.push_back('"');
   out_.append(name);

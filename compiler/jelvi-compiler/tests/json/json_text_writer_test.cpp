@@ -195,6 +195,44 @@ TEST(JsonTextWriter, PlainKeyWritesLikeKey) {
   EXPECT_EQ(plain.text(), "{\n  \"source_ref\": [\n    1\n  ]\n}");
 }
 
+// plain_key has a one-append road for short keys at modest depths; keys of every length, at
+// depths on both sides of where that road ends, and a draining writer give what key() gives.
+TEST(JsonTextWriter, PlainKeyWritesLikeKeyAtEveryDepthAndLength) {
+  struct Case {
+    int depth;
+    std::size_t key_length;
+    std::size_t drain_threshold;  // 0: no draining
+  };
+  const Case cases[] = {{1, 0, 0},  {1, 1, 0},   {2, 64, 0},  {2, 65, 0},  {31, 10, 0},
+                        {32, 64, 0}, {33, 10, 0}, {40, 65, 0}, {3, 20, 1},  {33, 64, 5}};
+  for (const Case& c : cases) {
+    const std::string name(c.key_length, 'k');
+    auto write = [&](bool use_plain) {
+      JsonTextWriter writer;
+      std::string drained;
+      if (c.drain_threshold > 0) {
+        writer.drain_into([&](std::string_view piece) { drained += piece; }, c.drain_threshold);
+      }
+      for (int level = 0; level < c.depth; ++level) {
+        writer.begin_object();
+        // Two members per level: the first has no comma before it, the second has.
+        for (int member = 0; member < 2; ++member) {
+          use_plain ? writer.plain_key(name) : writer.key(name);
+          if (member == 0) writer.bool_value(true);
+        }
+      }
+      writer.null_value();
+      for (int level = 0; level < c.depth; ++level) writer.end_object();
+      return drained + writer.take_text();
+    };
+    const std::string expected = write(false);
+    EXPECT_EQ(write(true), expected) << c.depth << " " << c.key_length;
+    EXPECT_NE(expected.find(std::string(2 * c.depth, ' ') + "\"" + name + "\": null"),
+              std::string::npos)
+        << c.depth << " " << c.key_length;
+  }
+}
+
 TEST(JsonTextWriter, KeysAreEscapedLikeValues) {
   JsonValue value = JsonValue::object({{"a\"b\n", 1u}});
   EXPECT_EQ(print_json_text(value), "{\n  \"a\\\"b\\n\": 1\n}");
