@@ -25,6 +25,9 @@ std::optional<std::size_t> key_kind_position(std::string_view key_kind) {
 }
 
 ModuleIndex::ModuleIndex(const ModuleDocuments &modules) {
+  // Each table is sized for all it may hold before it is filled: on a project of tens of thousands
+  // of modules, growing them step by step walks every entry again at each step.
+  reserve_for(modules);
   // Modules in name order, lists in document order: inserting without replacing keeps the first
   // record met, as a scan in that order would find it.
   // Named references rather than a structured binding: the lambda below captures them, which
@@ -53,6 +56,32 @@ ModuleIndex::ModuleIndex(const ModuleDocuments &modules) {
       imports_[document->imports[i].target_ref].push_back(ImportSite{name, i});
     }
   }
+}
+
+void ModuleIndex::reserve_for(const ModuleDocuments &modules) {
+  std::array<std::size_t, std::tuple_size_v<ImportableRecords>> definitions{};
+  std::size_t trace_points = 0;
+  std::size_t scope_owners = 0;
+  std::size_t imports = 0;
+  for (const auto &module : modules) {
+    const AirDocument &document = *module.second;
+    std::size_t position = 0;
+    for_each_importable_kind([&]<typename Record>(std::type_identity<Record>) {
+      definitions[position++] += DefinitionList<Record>::of(document.definitions).size();
+    });
+    trace_points += document.trace_points.size();
+    scope_owners += document.definitions.skills.size() + document.definitions.agents.size() +
+                    document.definitions.strategies.size();
+    imports += document.imports.size();
+  }
+  std::size_t position = 0;
+  for_each_importable_kind([&]<typename Record>(std::type_identity<Record>) {
+    std::get<DefinitionMap<Record>>(definitions_).reserve(definitions[position++]);
+  });
+  modules_.reserve(modules.size());
+  trace_points_.reserve(trace_points);
+  memory_scopes_.reserve(scope_owners);
+  imports_.reserve(imports);
 }
 
 bool ModuleIndex::holds_definition(std::string_view key_kind, std::string_view id) const {

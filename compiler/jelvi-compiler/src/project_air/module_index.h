@@ -84,6 +84,8 @@ class ModuleIndex {
     std::unordered_map<std::string_view, const AirFlowGraph *> graphs{};
   };
 
+  void reserve_for(const ModuleDocuments &modules);
+
   std::tuple<DefinitionMap<AirType>, DefinitionMap<AirMemory>, DefinitionMap<AirConstant>,
              DefinitionMap<AirFunction>, DefinitionMap<AirTool>, DefinitionMap<AirSkill>,
              DefinitionMap<AirAgent>, DefinitionMap<AirStrategy>>

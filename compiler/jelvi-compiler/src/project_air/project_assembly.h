@@ -9,6 +9,7 @@
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "air/air_document.h"
@@ -18,6 +19,9 @@
 #include "project_air/module_index.h"
 
 namespace jelvi {
+
+// Ids viewed where their records lie.
+using IdSet = std::unordered_set<std::string_view>;
 
 struct ProjectAssembly {
   std::vector<std::string> in_progress{};  // keys being resolved, innermost last
@@ -29,9 +33,12 @@ struct ProjectAssembly {
   // Each set holds exactly the keys of the document list it guards; a record is appended only
   // when its key was new to the set.
   TextSet imported_targets{};  // `target_ref` of every import in `project.imports`
-  TextSet done{};              // id of every definition in `project.definitions`
-  TextSet graph_ids{};         // id of every graph in `project.execution_graphs`
-  TextSet trace_point_ids{};   // id of every trace point in `project.trace_points`
+  // These three view the ids of the records where they lie, which stay put until the assembly is
+  // finished; a project holds tens of thousands of them, and a view with its hash kept beside it
+  // spares a copy of each id and a read of its text on every probe.
+  IdSet done{};             // id of every definition in `project.definitions`
+  IdSet graph_ids{};        // id of every graph in `project.execution_graphs`
+  IdSet trace_point_ids{};  // id of every trace point in `project.trace_points`
 
   // Bookkeeping derived from the above, kept in step by the operations that grow them.
   TextSet in_progress_keys{};  // the keys on `in_progress`
