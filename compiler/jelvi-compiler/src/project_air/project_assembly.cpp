@@ -43,6 +43,17 @@ void take_records(std::vector<const Record *> &from, std::vector<Record> &to, bo
   from.clear();
 }
 
+// Frees the list `list_of` picks in every given-up document. Called once a kind's records have all
+// been moved out: what remains are moved-from shells, and freeing them before the next kind is
+// taken keeps the old and the new lists of every kind from being alive at once.
+template <typename ListOf>
+void release_given_up_lists(const ModuleDocuments &modules, ListOf list_of) {
+  for (const auto &[name, document] : modules) {
+    auto &list = list_of(*const_cast<AirDocument *>(document));
+    std::remove_reference_t<decltype(list)>().swap(list);
+  }
+}
+
 }  // namespace
 
 ProjectAssembly start_project_assembly(const ModuleDocuments &modules, const ModuleIndex &index,
@@ -101,13 +112,25 @@ AirDocument copy_of_entry_header(const AirDocument &entry) {
 }
 
 void finish_project_assembly(ProjectAssembly &state, bool take) {
+  // The ids the sets view may lie in the lists freed below: they are not read again.
   for_each_importable_kind([&]<typename Record>(std::type_identity<Record>) {
     take_records(added_definitions<Record>(state), DefinitionList<Record>::of(state.project.definitions), take);
+    if (take) {
+      release_given_up_lists(state.modules, [](AirDocument &document) -> std::vector<Record> & {
+        return DefinitionList<Record>::of(document.definitions);
+      });
+    }
   });
   take_records(state.trace_points, state.project.trace_points, take);
+  if (take) {
+    release_given_up_lists(state.modules, [](AirDocument &document) -> auto & { return document.trace_points; });
+  }
   std::vector<AirFlowGraph> graphs;
   take_records(state.graphs, graphs, take);
   state.graphs_by_owner.clear();
+  if (take) {
+    release_given_up_lists(state.modules, [](AirDocument &document) -> auto & { return document.execution_graphs; });
+  }
   state.project.execution_graphs = std::move(graphs);
 }
 
