@@ -2,7 +2,7 @@
 // Compile speed and memory against the parse-only yardstick. For each generated input it runs,
 // in turn and `--runs` times, the compiler with --json, the compiler in text mode and
 // bench_parse_only over the same sources, and prints the medians (with min..max) of:
-//   compile CPU time / parse-only CPU time, peak RSS / source bytes,
+//   compile CPU time / parse-only CPU time, peak RSS / source bytes (also less the start-up peak),
 // then the growth of the compile time from N to 10N modules. Every compile must exit with 0.
 //
 // Usage (release build: cmake --preset release && ninja -C build/release jelvi-compile
@@ -80,6 +80,16 @@ const sameFile = (a, b) => fs.readFileSync(a).equals(fs.readFileSync(b));
 
 let failed = false;
 const results = [];
+
+// What the process holds before any source counts (code, libraries, allocator, stacks): the peak of
+// compiling a one-line module. Shown beside each input's own figure, so that a small project's
+// per-byte memory can be read apart from this fixed part.
+const startUpDir = path.join(work, 'start-up');
+fs.mkdirSync(startUpDir, { recursive: true });
+const startUpEntry = path.join(startUpDir, 'empty.jv');
+fs.writeFileSync(startUpEntry, 'module empty\n');
+const startUpKiB = median(Array.from({ length: runs }, () => run(compiler, ['--json', startUpEntry], 'start-up').peakKiB));
+console.log(`start-up: peak ${(startUpKiB / 1024).toFixed(1)} MiB compiling a one-line module`);
 for (const input of cases) {
   const name = `${input.kind}:${input.size}`;
   const { entry, bytes, roots, modules } = generate(input);
@@ -107,10 +117,12 @@ for (const input of cases) {
   }
   const ratios = (mode) => rounds[mode].map((one, r) => one.cpu / rounds.parse[r].cpu);
   const perByte = (mode) => rounds[mode].map((one) => (one.peakKiB * 1024) / bytes);
+  const aboveStartUp = (mode) => rounds[mode].map((one) => ((one.peakKiB - startUpKiB) * 1024) / bytes);
   results.push({ input, name, modules, bytes, json: rounds.json.map((one) => one.cpu), text: rounds.text.map((one) => one.cpu) });
   console.log(`${name.padEnd(17)} ${String(modules).padStart(6)} modules ${(bytes / 1e6).toFixed(2).padStart(6)} MB | ` +
     `--json/parse ${spread(ratios('json'), 2)}  text/parse ${spread(ratios('text'), 2)} | ` +
-    `peak B/source B: --json ${spread(perByte('json'), 0)}  text ${spread(perByte('text'), 0)} | ` +
+    `peak B/source B: --json ${spread(perByte('json'), 0)}  text ${spread(perByte('text'), 0)} ` +
+    `(above start-up: --json ${median(aboveStartUp('json')).toFixed(0)}  text ${median(aboveStartUp('text')).toFixed(0)}) | ` +
     `cpu s: --json ${median(results.at(-1).json).toFixed(2)}  text ${median(results.at(-1).text).toFixed(2)}  ` +
     `parse ${median(rounds.parse.map((one) => one.cpu)).toFixed(3)}`);
 }
