@@ -64,9 +64,10 @@ void check_pieces(const std::string &source) {
   const bool pieces_clean = parse_in_pieces("m.jv", source, 1).has_value();
   if (pieces_clean && !whole.syntax_tree) fail_pieces("clean pieces of a text with diagnostics");
   // A clean text is clean in every piece: the result of the pieces is used, not the fallback.
-  const bool several_pieces =
-      choose_piece_starts(declaration_line_starts(source), 1).size() > 1;
-  if (whole.syntax_tree && several_pieces && !pieces_clean) fail_pieces("unclean pieces of a clean text");
+  const bool several_pieces = choose_piece_starts(declaration_line_starts(source), 1).size() > 1;
+  if (whole.syntax_tree && several_pieces && !pieces_clean) {
+    fail_pieces("unclean pieces of a clean text");
+  }
   if (pieces_clean && list_top_level_nodes_in_pieces(source, 1) != list_top_level_nodes(source)) {
     fail_pieces("the pieces' nodes differ from the whole tree's");
   }

@@ -14,7 +14,8 @@ namespace jelvi {
 namespace {
 
 constexpr std::array<std::string_view, 10> kDeclarationKeywords = {
-    "define", "memory", "type", "enum", "function", "tool", "skill", "agent", "strategy", "trigger"};
+    "define", "memory", "type", "enum", "function",
+    "tool", "skill", "agent", "strategy", "trigger"};
 
 bool opens_declaration(std::string_view line) {
   for (const std::string_view keyword : kDeclarationKeywords) {
@@ -49,6 +50,11 @@ std::vector<LineStart> choose_piece_starts(const std::vector<LineStart> &lines,
     if (line.byte - starts.back().byte >= piece_bytes) starts.push_back(line);
   }
   return starts;
+}
+
+std::optional<LineStart> piece_end(const std::vector<LineStart> &starts, std::size_t index) {
+  if (index + 1 >= starts.size()) return std::nullopt;
+  return starts[index + 1];
 }
 
 TreeHandle parse_piece(TSParser *parser, std::string_view source, LineStart start,
@@ -89,9 +95,8 @@ std::optional<SourceFileAst> parse_in_pieces(const std::string &source_id, std::
   // Each declaration of a clean module starts one of these lines: the list is allocated once.
   builder.reserve_declarations(lines.size());
   for (std::size_t i = 0; i < starts.size(); ++i) {
-    const std::optional<LineStart> end =
-        i + 1 < starts.size() ? std::optional<LineStart>(starts[i + 1]) : std::nullopt;
-    const TreeHandle tree = parse_clean_piece(parser.get(), source, starts[i], end);
+    const TreeHandle tree =
+        parse_clean_piece(parser.get(), source, starts[i], piece_end(starts, i));
     if (!tree) return std::nullopt;
     for (const TSNode child : converter.named_children(ts_tree_root_node(tree.get()))) {
       if (!builder.add(child)) return std::nullopt;

@@ -47,6 +47,10 @@ std::vector<LineStart> declaration_line_starts(std::string_view source);
 std::vector<LineStart> choose_piece_starts(const std::vector<LineStart> &lines,
                                            std::size_t piece_bytes);
 
+// Where the piece that starts at `starts[index]` ends: at the next start, or for the last piece
+// nowhere before the end of the text.
+std::optional<LineStart> piece_end(const std::vector<LineStart> &starts, std::size_t index);
+
 // The tree of the piece from `start` to `end` (or to the end of the text), with the positions of
 // the whole text; null when the parser gives up.
 TreeHandle parse_piece(TSParser *parser, std::string_view source, LineStart start,

@@ -65,9 +65,8 @@ std::vector<std::string> list_top_level_nodes_in_pieces(std::string_view source,
       choose_piece_starts(declaration_line_starts(source), piece_bytes);
   const ParserHandle parser = new_jelvi_parser();
   for (std::size_t i = 0; i < starts.size(); ++i) {
-    const std::optional<LineStart> end =
-        i + 1 < starts.size() ? std::optional<LineStart>(starts[i + 1]) : std::nullopt;
-    if (const TreeHandle tree = parse_piece(parser.get(), source, starts[i], end)) {
+    if (const TreeHandle tree =
+            parse_piece(parser.get(), source, starts[i], piece_end(starts, i))) {
       list_named_children(ts_tree_root_node(tree.get()), listings);
     }
   }

@@ -50,21 +50,24 @@ std::vector<NamedSource> boundary_sources() {
       {"no final line end", "module m\nmemory A\nmemory B"},
       {"tab after the keyword", "module m\nmemory\tA\nmemory\tB\n"},
       {"lone carriage return", "module m\rmemory A\nmemory B\n"},
-      {"clean blocks", "module m\ntype T\n    a is Text\n    b is Int\nenum E\n    x\n    y\n"
-                       "function F\n    gives Int\n    do\n        give 1\nmemory B\n"},
+      {"clean blocks",
+       "module m\ntype T\n    a is Text\n    b is Int\nenum E\n    x\n    y\n"
+       "function F\n    gives Int\n    do\n        give 1\nmemory B\n"},
       {"call with and without clauses before a cut",
        "module m\nskill S\n    do\n        Tool\nskill R\n    do\n        Tool\n"
        "            with a as 1\nmemory B\n"},
       {"indented comment ends a block before a cut",
        "module m\nfunction F\n    do\n        give 1\n        # done\nmemory B\n"},
-      {"indented line without a block before a keyword", "module m\nmemory A\n    memory B\nmemory C\n"},
+      {"indented line without a block before a keyword",
+       "module m\nmemory A\n    memory B\nmemory C\n"},
       {"field line indented without a block before a cut",
        "module m\ntype T\n    a is Text\n        b is Text\nmemory M\n"},
       {"variant line indented without a block before a cut",
        "module m\nenum E\n    a\n        b\nmemory M\n"},
       {"limit line indented without a block before a cut",
        "module m\nlimits run\n    steps as 3\n        more as 4\nmemory M\n"},
-      {"three-space indent before a cut", "module m\ntype T\n    a is Text\n   b is Text\nmemory M\n"},
+      {"three-space indent before a cut",
+       "module m\ntype T\n    a is Text\n   b is Text\nmemory M\n"},
       {"tab indent before a cut", "module m\ntype T\n    a is Text\n\tb is Text\nmemory M\n"},
       {"dedent to no open level before a cut",
        "module m\nfunction F\n    do\n        give 1\n  memory B\nmemory C\n"},
@@ -121,13 +124,15 @@ void expect_pieces_agree(const NamedSource &source, std::size_t piece_bytes) {
                printable(source.text.substr(0, 200)));
   const ParseOutcome whole = parse_source("m.jv", source.text, kWhole);
   const ParseOutcome in_pieces = parse_source("m.jv", source.text, PieceSettings{0, piece_bytes});
-  EXPECT_EQ(in_pieces.diagnostics, whole.diagnostics) << testing::PrintToString(diagnostics_text(whole));
+  EXPECT_EQ(in_pieces.diagnostics, whole.diagnostics)
+      << testing::PrintToString(diagnostics_text(whole));
   ASSERT_EQ(in_pieces.syntax_tree.has_value(), whole.syntax_tree.has_value());
   if (whole.syntax_tree) {
     EXPECT_EQ(source_file_text(*in_pieces.syntax_tree), source_file_text(*whole.syntax_tree));
   }
 
-  const std::optional<SourceFileAst> pieces_tree = parse_in_pieces("m.jv", source.text, piece_bytes);
+  const std::optional<SourceFileAst> pieces_tree =
+      parse_in_pieces("m.jv", source.text, piece_bytes);
   const std::size_t piece_count =
       choose_piece_starts(declaration_line_starts(source.text), piece_bytes).size();
   if (!whole.syntax_tree || piece_count < 2) {
@@ -169,7 +174,8 @@ TEST(ParseInPieces, EveryStateThatTakesTheEndTakesAnIndentationError) {
   const TSSymbol indent_error = symbol_named("indent_error", true);
   ASSERT_NE(indent_error, 0);
   const TSStateId start = 1;  // state 0 is error recovery
-  const TSStateId accepting = ts_language_next_state(language, start, symbol_named("source_file", true));
+  const TSStateId accepting =
+      ts_language_next_state(language, start, symbol_named("source_file", true));
   ASSERT_NE(accepting, 0);
   std::size_t end_states = 0;
   for (TSStateId state = start; state < ts_language_state_count(language); ++state) {
@@ -203,8 +209,8 @@ TEST(ParseInPieces, OnlyCleanPiecesAreKept) {
       {"indented line without a block", "module m\nmemory A\nmemory B\n    memory X\nmemory C\n",
        false},
       {"syntax error", "module m\nmemory A\ndefine X as Int = )\nmemory C\n", false},
-      {"nesting too deep", "module m\nmemory A\ndefine D as T = x" + repeat(".f", 600) + "\nmemory C\n",
-       false},
+      {"nesting too deep",
+       "module m\nmemory A\ndefine D as T = x" + repeat(".f", 600) + "\nmemory C\n", false},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
