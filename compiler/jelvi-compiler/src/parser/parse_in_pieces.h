@@ -13,10 +13,11 @@
 //   would have become an `indent_error` token before the parser could take the end of the input,
 //   since every parse state that takes the end also takes `indent_error` (a grammar property the
 //   tests check), and every dedent was taken, or a list would have stayed open. The whole parse is
-//   then at the top level with the scanner as fresh as at the start of the next piece.
+//   then at the top level, which takes the same tokens as the start, with the scanner as fresh as
+//   at the start of the next piece; and so on, piece by piece.
 // A piece with an error, a too-deep node or an `indent_error`, a conversion diagnostic, or a module
 // without a module declaration gives up: the caller then parses the whole text, and reports
-// exactly what it always reported.
+// exactly what it always reported. (A large text with an error thus pays for both parses.)
 
 #include <cstddef>
 #include <cstdint>
