@@ -1,11 +1,13 @@
 // A source text through the whole driver road, as `jelvi-compile --json --stdin` runs it: the
 // report must decode, its document must read back as AIR, and the text mode must end the same
-// way and print the same document. Any difference aborts, so the fuzzer keeps the input.
+// way and print the same document. The parse in pieces, forced to a piece per declaration line,
+// must give the whole parse's outcome. Any difference aborts, so the fuzzer keeps the input.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +16,9 @@
 #include "compile_command.h"
 #include "deep_stack_thread.h"
 #include "json/json_decode.h"
+#include "parser/parse_in_pieces.h"
+#include "parser/parse_source.h"
+#include "parser/syntax_node_listing.h"
 
 namespace {
 
@@ -43,7 +48,33 @@ Run run_driver(std::vector<std::string> args, const std::string &source) {
   std::abort();
 }
 
+[[noreturn]] void fail_pieces(const char *what) {
+  std::fprintf(stderr, "driver road fuzz: %s\n", what);
+  std::abort();
+}
+
+void check_pieces(const std::string &source) {
+  const ParseOutcome whole =
+      parse_source("m.jv", source, PieceSettings{std::numeric_limits<std::size_t>::max(), 0});
+  const ParseOutcome in_pieces = parse_source("m.jv", source, PieceSettings{0, 1});
+  if (in_pieces.diagnostics != whole.diagnostics) fail_pieces("the pieces report otherwise");
+  if (in_pieces.syntax_tree.has_value() != whole.syntax_tree.has_value()) {
+    fail_pieces("the pieces give a tree the whole parse does not, or none where it does");
+  }
+  const bool pieces_clean = parse_in_pieces("m.jv", source, 1).has_value();
+  if (pieces_clean && !whole.syntax_tree) fail_pieces("clean pieces of a text with diagnostics");
+  // A clean text is clean in every piece: the result of the pieces is used, not the fallback.
+  const bool several_pieces = choose_piece_starts(declaration_line_starts(source), 1).size() > 1;
+  if (whole.syntax_tree && several_pieces && !pieces_clean) {
+    fail_pieces("unclean pieces of a clean text");
+  }
+  if (pieces_clean && list_top_level_nodes_in_pieces(source, 1) != list_top_level_nodes(source)) {
+    fail_pieces("the pieces' nodes differ from the whole tree's");
+  }
+}
+
 int check_source(const std::string &source) {
+  check_pieces(source);
   const Run report_run = run_driver({"--json", "--stdin", kEntryPath}, source);
   const Run text_run = run_driver({"--stdin", kEntryPath}, source);
   if (text_run.exit_code != report_run.exit_code) fail("text mode ends otherwise than --json", text_run);

@@ -8,6 +8,8 @@
 
 #include "scanner.h"
 
+#include <tree_sitter/tree-sitter-jelvi.h>
+
 #include <stdio.h>
 #include <string.h>
 
@@ -20,6 +22,11 @@ enum TokenType {
 };
 
 static const uint16_t kIndentStep = 4;
+
+// Counted on the thread that scans, which is the thread that runs the parse.
+static _Thread_local unsigned long indent_errors_produced = 0;
+
+unsigned long jelvi_scanner_indent_errors_produced(void) { return indent_errors_produced; }
 
 static void reset(IndentScannerState *state) {
   memset(state, 0, sizeof *state);
@@ -50,6 +57,7 @@ static void abandon_pending_indent(IndentScannerState *state) {
 }
 
 static bool produce(TSLexer *lexer, enum TokenType token) {
+  if (token == INDENT_ERROR) indent_errors_produced++;
   lexer->result_symbol = (TSSymbol)token;
   return true;
 }

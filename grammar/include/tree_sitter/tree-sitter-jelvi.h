@@ -11,6 +11,11 @@ extern "C" {
 // indentation scanner registered in it.
 const TSLanguage *tree_sitter_jelvi(void);
 
+// How many `indent_error` tokens the indentation scanner has produced on the calling thread. A
+// tree parsed from scratch holds an `indent_error` node only if the count rose during its parse,
+// which is far cheaper to learn than by walking the tree.
+unsigned long jelvi_scanner_indent_errors_produced(void);
+
 #ifdef __cplusplus
 }
 #endif

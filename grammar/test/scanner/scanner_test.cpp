@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <tree_sitter/tree-sitter-jelvi.h>
+
 #include "fake_lexer.h"
 
 namespace jelvi::grammar_test {
@@ -372,6 +374,32 @@ TEST(ScannerLineStart, HugeIndentationDoesNotWrapAround) {
     EXPECT_FALSE(state->pending_indent) << spaces;
     EXPECT_EQ(open_widths(*state.get()), (Widths{0, 4}));
   }
+}
+
+// The count lets a caller learn that a parse produced an `indent_error` without walking its tree:
+// it rises with each one produced, on both roads to one, and with nothing else.
+TEST(ScannerPending, EveryIndentErrorProducedIsCounted) {
+  ScannerState state;
+  const unsigned long before = jelvi_scanner_indent_errors_produced();
+
+  set_state(state.get(), {0, 4}, 1, true, false);
+  FakeLexer others("\n    x\n");
+  for (int i = 0; i < 3; i++) ASSERT_TRUE(others.scan(state.get(), Valid::all()));  // indent, dedent, newline
+  EXPECT_EQ(jelvi_scanner_indent_errors_produced(), before);
+
+  set_state(state.get(), {0}, 0, false, true);
+  FakeLexer pending("bad line\n");
+  auto error = pending.scan(state.get(), Valid::all());
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->kind, Ext::IndentError);
+  EXPECT_EQ(jelvi_scanner_indent_errors_produced(), before + 1);
+
+  set_state(state.get(), {0, 4, 8}, 0, true);
+  FakeLexer at_end("");
+  auto empty_error = at_end.scan(state.get(), kAfterItem);
+  ASSERT_TRUE(empty_error);
+  EXPECT_EQ(empty_error->kind, Ext::IndentError);
+  EXPECT_EQ(jelvi_scanner_indent_errors_produced(), before + 2);
 }
 
 // ------------------------------------------------------------------ scan: end of input

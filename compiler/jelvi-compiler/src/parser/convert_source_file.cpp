@@ -10,15 +10,7 @@ namespace jelvi {
 namespace {
 
 using Code = ParseDiagnosticCode;
-
-struct SourceFileState {
-  std::optional<ModuleDeclaration> module;
-  std::vector<ImportDeclaration> imports;
-  std::vector<RunLimitClause> run_limits;
-  std::vector<Declaration> declarations;
-  bool declaration_seen = false;
-  bool limits_seen = false;
-};
+using SourceFileState = SourceFileBuilder::State;
 
 void convert_module_declaration(CstConverter &converter, TSNode node, SourceFileState &state) {
   if (state.module) {
@@ -81,6 +73,39 @@ bool convert_run_limits_declaration(CstConverter &converter, TSNode node,
 
 }  // namespace
 
+SourceFileBuilder::SourceFileBuilder(CstConverter &converter) : converter_(converter) {}
+
+void SourceFileBuilder::reserve_declarations(std::size_t count) {
+  state_.declarations.reserve(count);
+}
+
+bool SourceFileBuilder::add(TSNode child) {
+  const std::string_view kind = node_kind(child);
+  if (kind == "module_declaration") {
+    convert_module_declaration(converter_, child, state_);
+  } else if (kind == "import_declaration") {
+    convert_import_declaration(converter_, child, state_);
+  } else if (kind == "run_limits_declaration") {
+    if (!convert_run_limits_declaration(converter_, child, state_)) return false;
+  } else if (is_declaration_kind(kind)) {
+    if (std::optional<Declaration> declaration = convert_declaration(converter_, child)) {
+      state_.declarations.push_back(std::move(*declaration));
+    }
+    state_.declaration_seen = true;  // also when the declaration failed
+  } else {
+    converter_.push_formatted_diagnostic(
+        Code::UnsupportedNode, child, "unsupported top-level CST node `" + std::string(kind) + "`");
+  }
+  return true;
+}
+
+bool SourceFileBuilder::has_module() const { return state_.module.has_value(); }
+
+SourceFileAst SourceFileBuilder::finish() {
+  return SourceFileAst{std::move(*state_.module), std::move(state_.imports),
+                       std::move(state_.run_limits), std::move(state_.declarations)};
+}
+
 std::optional<SourceFileAst> convert_source_file(CstConverter &converter, TSNode root) {
   // Errors that the recovery-node walk cannot see, such as an inserted token of a hidden kind.
   if (ts_node_has_error(root)) {
@@ -89,38 +114,20 @@ std::optional<SourceFileAst> convert_source_file(CstConverter &converter, TSNode
     return std::nullopt;
   }
 
-  SourceFileState state;
+  SourceFileBuilder builder(converter);
   // Nearly every top-level node is a declaration: one allocation of the right size instead of a
   // growing list that, for a large module, holds twice its size while it is moved.
   const std::vector<TSNode> children = converter.named_children(root);
-  state.declarations.reserve(children.size());
+  builder.reserve_declarations(children.size());
   for (const TSNode child : children) {
-    const std::string_view kind = node_kind(child);
-    if (kind == "module_declaration") {
-      convert_module_declaration(converter, child, state);
-    } else if (kind == "import_declaration") {
-      convert_import_declaration(converter, child, state);
-    } else if (kind == "run_limits_declaration") {
-      if (!convert_run_limits_declaration(converter, child, state)) return std::nullopt;
-    } else if (is_declaration_kind(kind)) {
-      if (std::optional<Declaration> declaration = convert_declaration(converter, child)) {
-        state.declarations.push_back(std::move(*declaration));
-      }
-      state.declaration_seen = true;  // also when the declaration failed
-    } else {
-      converter.push_formatted_diagnostic(
-          Code::UnsupportedNode, child,
-          "unsupported top-level CST node `" + std::string(kind) + "`");
-    }
+    if (!builder.add(child)) return std::nullopt;
   }
-
-  if (!state.module) {
+  if (!builder.has_module()) {
     converter.push_diagnostic(Code::MissingModuleDeclaration, root,
                               "Jelvi source requires a module declaration");
     return std::nullopt;
   }
-  return SourceFileAst{std::move(*state.module), std::move(state.imports),
-                       std::move(state.run_limits), std::move(state.declarations)};
+  return builder.finish();
 }
 
 }  // namespace jelvi

@@ -4,6 +4,7 @@
 // CstConverter, pushes its diagnostics into it, and returns an optional result: an absent result
 // means that the diagnostic explaining it has already been pushed.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,7 +60,34 @@ std::optional<CallableDeclaration> convert_callable_declaration(CstConverter &co
                                                                 std::string_view word,
                                                                 bool do_block_required);
 
-// The whole module.
+// The whole module, from its top-level nodes in source order. The shape rules of a module live
+// here once, whether the nodes come from one tree or from the trees of consecutive pieces of the
+// text.
+class SourceFileBuilder {
+ public:
+  struct State {
+    std::optional<ModuleDeclaration> module;
+    std::vector<ImportDeclaration> imports;
+    std::vector<RunLimitClause> run_limits;
+    std::vector<Declaration> declarations;
+    bool declaration_seen = false;
+    bool limits_seen = false;
+  };
+
+  explicit SourceFileBuilder(CstConverter &converter);
+  void reserve_declarations(std::size_t count);
+  // Converts the next top-level node. Returns false when a broken node ends the conversion of the
+  // whole module.
+  bool add(TSNode child);
+  bool has_module() const;
+  // The module's syntax tree; only after has_module().
+  SourceFileAst finish();
+
+ private:
+  CstConverter &converter_;
+  State state_;
+};
+
 std::optional<SourceFileAst> convert_source_file(CstConverter &converter, TSNode root);
 
 }  // namespace jelvi

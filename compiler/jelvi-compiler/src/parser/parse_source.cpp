@@ -2,39 +2,20 @@
 
 #include <cstdint>
 #include <limits>
-#include <memory>
-#include <stdexcept>
 
 #include <tree_sitter/tree-sitter-jelvi.h>
 
 #include "parser/converters.h"
+#include "parser/parse_in_pieces.h"
 #include "parser/syntax_error_hint.h"
 #include "parser/syntax_tree_depth.h"
+#include "parser/tree_sitter_handles.h"
 
 namespace jelvi {
 
 namespace {
 
 using Code = ParseDiagnosticCode;
-
-struct ParserDeleter {
-  void operator()(TSParser *parser) const { ts_parser_delete(parser); }
-};
-struct TreeDeleter {
-  void operator()(TSTree *tree) const { ts_tree_delete(tree); }
-};
-
-// The parser reads the text through this callback: the rest of the text from `byte_index`, or
-// nothing at or past its end.
-const char *read_source(void *payload, uint32_t byte_index, TSPoint, uint32_t *bytes_read) {
-  const std::string_view &source = *static_cast<const std::string_view *>(payload);
-  if (byte_index >= source.size()) {
-    *bytes_read = 0;
-    return "";
-  }
-  *bytes_read = static_cast<uint32_t>(source.size() - byte_index);
-  return source.data() + byte_index;
-}
 
 // A diagnostic at the first node deeper than the later stages can safely recurse, if any.
 std::optional<ParseDiagnostic> check_depth(const std::string &source_id, std::string_view source,
@@ -58,18 +39,23 @@ ParseOutcome single_diagnostic(ParseDiagnostic diagnostic) {
 const TSLanguage *jelvi_language() { return tree_sitter_jelvi(); }
 
 ParseOutcome parse_source(std::string source_id, std::string_view source) {
+  return parse_source(std::move(source_id), source, PieceSettings{});
+}
+
+ParseOutcome parse_source(std::string source_id, std::string_view source,
+                          const PieceSettings &pieces) {
   // The parser's offsets are 32-bit; a longer text cannot be parsed faithfully.
   if (source.size() > std::numeric_limits<uint32_t>::max()) return report_missing_tree(source_id);
 
-  const std::unique_ptr<TSParser, ParserDeleter> parser(ts_parser_new());
-  if (!ts_parser_set_language(parser.get(), jelvi_language())) {
-    throw std::logic_error("Jelvi Tree-sitter language should load");
+  if (source.size() >= pieces.min_source_bytes) {
+    if (std::optional<SourceFileAst> syntax_tree = parse_in_pieces(source_id, source,
+                                                                   pieces.piece_bytes)) {
+      return ParseOutcome{{}, std::move(syntax_tree)};
+    }
   }
-  TSInput input{};
-  input.payload = &source;
-  input.read = read_source;
-  input.encoding = TSInputEncodingUTF8;
-  const std::unique_ptr<TSTree, TreeDeleter> tree(ts_parser_parse(parser.get(), nullptr, input));
+
+  const ParserHandle parser = new_jelvi_parser();
+  const TreeHandle tree = parse_tree(parser.get(), source);
   if (!tree) return report_missing_tree(source_id);
 
   const TSNode root = ts_tree_root_node(tree.get());

@@ -3,6 +3,7 @@
 // The door of the syntax tree conversion: one source text in, its syntax tree or the diagnostics
 // that explain why there is none out.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,15 @@ namespace jelvi {
 ParseOutcome parse_source(std::string source_id, std::string_view source);
 // The same, for the project compile.
 ParseOutcome parse_project_source(std::string source_id, std::string_view source);
+
+// When a source is parsed in pieces instead of whole (see parse_in_pieces.h). The outcome is the
+// same either way; only the memory the parse holds at once differs.
+struct PieceSettings {
+  std::size_t min_source_bytes = std::size_t{1} << 20;  // smaller sources are parsed whole
+  std::size_t piece_bytes = std::size_t{256} << 10;     // the size a piece grows to at least
+};
+ParseOutcome parse_source(std::string source_id, std::string_view source,
+                          const PieceSettings &pieces);
 
 // The language record of the grammar.
 const TSLanguage *jelvi_language();
