@@ -5,6 +5,10 @@
 // expects them in it. Keys, omission rules and the other per-member facts live in one table per
 // record (air/air_record_tables.h); keep both in step.
 //
+// Optional members that most records leave out are BoxedOptional (a pointer wide when absent);
+// those that are usually present, or sit in rare records, stay std::optional. Both read, write and
+// compare alike.
+//
 // Two members are renamed because their JSON keys are C++ keywords:
 // AirTypeField::default_value ("default") and AirExpression::operator_ ("operator").
 
@@ -16,6 +20,7 @@
 #include <vector>
 
 #include "air/air_enums.h"
+#include "air/boxed_optional.h"
 #include "air/source_ref.h"
 #include "json/json_value.h"
 
@@ -90,10 +95,10 @@ struct AirConstant {
   std::string id{};
   std::string name{};
   std::string type_ref{};
-  std::optional<std::string> literal_text{};
+  BoxedOptional<std::string> literal_text{};
   std::optional<bool> literal_boolean{};
-  std::optional<std::string> literal_int{};
-  std::optional<std::string> literal_float{};
+  BoxedOptional<std::string> literal_int{};
+  BoxedOptional<std::string> literal_float{};
   SourceRef source_ref{};
   JELVI_AIR_RECORD_EQUALITY(AirConstant)
 };
@@ -148,8 +153,8 @@ struct AirTool {
   std::string name{};
   std::optional<std::string> description{};
   AirSignature signature{};
-  std::optional<AirApprovalPolicy> approval_policy{};
-  std::optional<std::string> binding_ref{};
+  BoxedOptional<AirApprovalPolicy> approval_policy{};
+  BoxedOptional<std::string> binding_ref{};
   std::vector<std::string> required_capabilities{};
   std::vector<std::string> required_secrets{};
   std::vector<AirMemoryAccess> memory_accesses{};
@@ -271,20 +276,20 @@ struct AirDefinitions {
 struct AirFlowNode {
   std::string id{};
   AirFlowNodeKind kind{};
-  std::optional<std::string> approval_ref{};
+  BoxedOptional<std::string> approval_ref{};
   std::optional<AirHumanApprovalMode> approval_mode{};
-  std::optional<AirApprovalPolicy> approval_policy{};
+  BoxedOptional<AirApprovalPolicy> approval_policy{};
   std::vector<std::string> context_refs{};
-  std::optional<std::string> interaction_ref{};
+  BoxedOptional<std::string> interaction_ref{};
   std::optional<AirUserInteractionMode> interaction_mode{};
-  std::optional<std::string> target_ref{};
+  BoxedOptional<std::string> target_ref{};
   std::vector<std::string> arguments{};
-  std::optional<std::string> result_binding{};
-  std::optional<std::string> condition_ref{};
-  std::optional<std::string> collection_ref{};
-  std::optional<std::string> item_binding{};
-  std::optional<std::uint64_t> max_concurrency{};
-  std::optional<std::uint64_t> max_items{};
+  BoxedOptional<std::string> result_binding{};
+  BoxedOptional<std::string> condition_ref{};
+  BoxedOptional<std::string> collection_ref{};
+  BoxedOptional<std::string> item_binding{};
+  BoxedOptional<std::uint64_t> max_concurrency{};
+  BoxedOptional<std::uint64_t> max_items{};
   std::vector<std::string> trace_point_refs{};
   SourceRef source_ref{};
   JELVI_AIR_RECORD_EQUALITY(AirFlowNode)
@@ -307,14 +312,14 @@ struct AirRecordField {
 struct AirExpression {
   std::string id{};
   AirExpressionKind kind{};
-  std::optional<std::string> value_ref{};
-  std::optional<std::string> literal_text{};
+  BoxedOptional<std::string> value_ref{};
+  BoxedOptional<std::string> literal_text{};
   std::optional<bool> literal_boolean{};
-  std::optional<std::string> literal_int{};
-  std::optional<std::string> literal_float{};
+  BoxedOptional<std::string> literal_int{};
+  BoxedOptional<std::string> literal_float{};
   std::optional<AirExpressionOperator> operator_{};  // key "operator"
   std::vector<std::string> operands{};
-  std::optional<std::string> field_name{};
+  BoxedOptional<std::string> field_name{};
   std::vector<AirRecordField> record_fields{};
   std::optional<std::string> type_ref{};
   SourceRef source_ref{};
