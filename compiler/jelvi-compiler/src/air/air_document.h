@@ -70,7 +70,7 @@ struct AirTypeField {
   std::string name{};
   std::string type_ref{};
   JsonObject constraints{};                  // constraint name → value
-  std::optional<JsonValue> default_value{};  // key "default"; a present JSON null is written
+  BoxedOptional<JsonValue> default_value{};  // key "default"; a present JSON null is written
   SourceRef source_ref{};
   JELVI_AIR_RECORD_EQUALITY(AirTypeField)
 };
@@ -119,7 +119,7 @@ struct AirSignature {
 struct AirFunction {
   std::string id{};
   std::string name{};
-  std::optional<std::string> description{};
+  BoxedOptional<std::string> description{};
   AirSignature signature{};
   std::string body_graph_ref{};
   SourceRef source_ref{};
@@ -151,7 +151,7 @@ struct AirMemoryScope {
 struct AirTool {
   std::string id{};
   std::string name{};
-  std::optional<std::string> description{};
+  BoxedOptional<std::string> description{};
   AirSignature signature{};
   BoxedOptional<AirApprovalPolicy> approval_policy{};
   BoxedOptional<std::string> binding_ref{};
@@ -172,7 +172,7 @@ struct AirUseRef {
 struct AirSkill {
   std::string id{};
   std::string name{};
-  std::optional<std::string> description{};
+  BoxedOptional<std::string> description{};
   AirSignature signature{};
   std::vector<std::string> uses{};
   std::vector<AirUseRef> use_refs{};
@@ -193,9 +193,9 @@ struct AirCallableBy {
 struct AirAgent {
   std::string id{};
   std::string name{};
-  std::optional<std::string> description{};
+  BoxedOptional<std::string> description{};
   std::string responsibility{};
-  std::optional<AirSignature> signature{};
+  BoxedOptional<AirSignature> signature{};
   std::vector<std::string> uses{};
   std::vector<AirUseRef> use_refs{};
   std::vector<AirCallableBy> callable_by{};
@@ -207,12 +207,12 @@ struct AirAgent {
 struct AirStrategy {
   std::string id{};
   std::string name{};
-  std::optional<std::string> description{};
+  BoxedOptional<std::string> description{};
   std::vector<std::string> uses{};
   std::vector<AirUseRef> use_refs{};
   std::vector<AirMemoryScope> memory_scopes{};
   std::string flow_graph_ref{};
-  std::optional<AirSignature> signature{};  // after flow_graph_ref
+  BoxedOptional<AirSignature> signature{};  // after flow_graph_ref
   SourceRef source_ref{};
   JELVI_AIR_RECORD_EQUALITY(AirStrategy)
 };
