@@ -5,9 +5,10 @@
 // expects them in it. Keys, omission rules and the other per-member facts live in one table per
 // record (air/air_record_tables.h); keep both in step.
 //
-// Optional members that most records leave out are BoxedOptional (a pointer wide when absent);
-// those that are usually present, or sit in rare records, stay std::optional. Both read, write and
-// compare alike.
+// Optional texts and records are BoxedOptional: a pointer wide when absent and about as large as
+// std::optional when present. Those that nearly every record holds (a signature's output type, an
+// expression's type, an edge's span) stay std::optional, which saves an allocation each, and so do
+// small values and the members of records that are rare. Both read, write and compare alike.
 //
 // Two members are renamed because their JSON keys are C++ keywords:
 // AirTypeField::default_value ("default") and AirExpression::operator_ ("operator").
@@ -354,8 +355,8 @@ struct AirTracePoint {
   std::string id{};
   std::string owner_ref{};
   AirTraceAnchorKind anchor_kind{};
-  std::optional<std::string> node_id{};
-  std::optional<SourceRef> source_ref{};
+  BoxedOptional<std::string> node_id{};
+  BoxedOptional<SourceRef> source_ref{};
   JELVI_AIR_RECORD_EQUALITY(AirTracePoint)
 };
 
