@@ -20,8 +20,7 @@ RunResult run(const std::vector<std::string> &args, CompileOutcome outcome) {
   return run_driver(args, returning(std::move(outcome)));
 }
 
-SourceRef span(std::string source_id, std::uint32_t line, std::uint32_t column, std::uint32_t end_line,
-               std::uint32_t end_column) {
+SourceRef span(std::string source_id, size_t line, size_t column, size_t end_line, size_t end_column) {
   return SourceRef{std::move(source_id), 10, 20, line, column, end_line, end_column};
 }
 

@@ -16,7 +16,7 @@ using testing::run_driver;
 using testing::RunResult;
 using testing::TempDir;
 
-SourceRef at(std::string source_id, std::uint32_t line, std::uint32_t column) {
+SourceRef at(std::string source_id, size_t line, size_t column) {
   return SourceRef{std::move(source_id), 5, 9, line, column, line, column + 4};
 }
 

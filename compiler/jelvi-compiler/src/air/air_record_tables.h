@@ -30,9 +30,8 @@ enum class AirOmission : std::uint8_t {
   NullWhenAbsent,     // always written; an absent optional as null
 };
 
-// Which number a number member holds: the span members of SourceRef are machine sizes in the
-// format (held in 32 bits, see SourceRef), the others 64-bit values. The format's words for them
-// differ, so the tables say which one a member is.
+// Which number a number member holds: the span members of SourceRef are machine sizes, the others
+// 64-bit values. On 64-bit targets both are the same C++ type, so the tables say it explicitly.
 enum class AirNumberWord : std::uint8_t {
   NotANumber,
   Size,
@@ -126,8 +125,8 @@ consteval AirField<Record, Member> air_field(std::string_view key, Member Record
 
 // A table row for a machine-size member (always written).
 template <class Record>
-consteval AirField<Record, std::uint32_t> air_size_field(std::string_view key,
-                                                         std::uint32_t Record::*member) {
+consteval AirField<Record, std::size_t> air_size_field(std::string_view key,
+                                                       std::size_t Record::*member) {
   return {key, member, AirOmission::Always, AirNumberWord::Size};
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <string>
 
 #include "air/source_id.h"
@@ -9,18 +9,14 @@ namespace jelvi {
 
 // A span of one source file. Lines and columns count from 0, columns in bytes; `end_byte` is the
 // offset just past the span. Printed to users from 1.
-//
-// Positions are 32-bit: the parser's offsets and points are, and sources of 4 GiB or more are
-// refused while reading, so no position of a span can be larger. A program holds tens of
-// thousands of spans, and the narrow positions halve each one.
 struct SourceRef {
   SourceId source_id{};  // the path the source was loaded under (root-relative after output rewrite)
-  std::uint32_t start_byte = 0;
-  std::uint32_t end_byte = 0;
-  std::uint32_t start_line = 0;
-  std::uint32_t start_column = 0;
-  std::uint32_t end_line = 0;
-  std::uint32_t end_column = 0;
+  std::size_t start_byte = 0;
+  std::size_t end_byte = 0;
+  std::size_t start_line = 0;
+  std::size_t start_column = 0;
+  std::size_t end_line = 0;
+  std::size_t end_column = 0;
 
   friend bool operator==(const SourceRef&, const SourceRef&) = default;
 };

@@ -175,12 +175,6 @@ AirReadError invalid_negative_integer(std::int64_t found, std::string_view expec
           std::string(expected)};
 }
 
-AirReadError invalid_too_large_integer(std::uint64_t found, std::string_view expected,
-                                       std::uint64_t largest) {
-  return {"invalid value: integer " + backticked(std::to_string(found)) + ", expected " +
-          std::string(expected) + " no larger than " + std::to_string(largest)};
-}
-
 AirReadError invalid_map_entry_count() {
   return {"invalid value: map, expected map with a single key"};
 }

@@ -28,9 +28,6 @@ std::string format_name_list(std::span<const std::string_view> names);
 
 AirReadError invalid_type(const JsonValue& found, std::string_view expected);
 AirReadError invalid_negative_integer(std::int64_t found, std::string_view expected);
-// A number above what its member holds (the span positions are 32-bit).
-AirReadError invalid_too_large_integer(std::uint64_t found, std::string_view expected,
-                                       std::uint64_t largest);
 AirReadError invalid_map_entry_count();
 AirReadError invalid_length(std::size_t index, std::string_view expected);
 AirReadError too_many_elements(std::size_t array_length);

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -180,13 +179,10 @@ std::optional<AirReadError> read_member(JsonValue&& value, void* member,
   } else if constexpr (std::is_same_v<Member, std::string> || std::is_same_v<Member, SourceId>) {
     return store<Member>(read_json_text(std::move(value)), member);
   } else if constexpr (std::is_unsigned_v<Member> && !std::is_same_v<Member, bool>) {
-    // The word the messages use comes from the table, not from the member's width.
-    const std::string_view word = number_word_text(number_word);
-    auto read = read_json_unsigned(std::move(value), word);
-    if (read && read.value() > std::numeric_limits<Member>::max()) {
-      return invalid_too_large_integer(read.value(), word, std::numeric_limits<Member>::max());
-    }
-    return store<Member>(std::move(read), member);
+    // std::size_t and std::uint64_t may or may not be one type; the table's word tells them apart.
+    static_assert(sizeof(Member) == sizeof(std::uint64_t), "numbers are 64 bits wide");
+    return store<Member>(read_json_unsigned(std::move(value), number_word_text(number_word)),
+                         member);
   } else if constexpr (std::is_same_v<Member, std::optional<bool>>) {
     return store<Member>(read_optional_json_bool(std::move(value)), member);
   } else if constexpr (is_optional<Member>) {

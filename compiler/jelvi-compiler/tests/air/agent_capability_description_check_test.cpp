@@ -10,7 +10,7 @@
 namespace jelvi {
 namespace {
 
-SourceRef agent_span(std::uint32_t line) {
+SourceRef agent_span(std::size_t line) {
   return SourceRef{.source_id = "src/app.jv", .start_line = line};
 }
 

@@ -217,7 +217,7 @@ AirDefinitions full_definitions() {
 
 }  // namespace
 
-SourceRef fixture_span(std::uint32_t i) {
+SourceRef fixture_span(std::size_t i) {
   return SourceRef{.source_id = "src/app.jv",
                    .start_byte = 10 * i,
                    .end_byte = 10 * i + 4,

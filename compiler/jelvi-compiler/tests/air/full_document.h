@@ -9,6 +9,6 @@ namespace jelvi::testing {
 AirDocument full_document();
 
 // The span the fixture uses for position `i`.
-SourceRef fixture_span(std::uint32_t i);
+SourceRef fixture_span(std::size_t i);
 
 }  // namespace jelvi::testing

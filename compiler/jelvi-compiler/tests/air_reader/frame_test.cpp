@@ -71,28 +71,18 @@ TEST(Frame, SourceRefInTheObjectForm) {
 
 TEST(Frame, SourceRefReadsItsValuesInBothForms) {
   const SourceRef expected{.source_id = "dir/a.jv",
-                           .start_byte = 4294967295u,
+                           .start_byte = 18446744073709551615u,
                            .end_byte = 2,
                            .start_line = 3,
                            .start_column = 4,
                            .end_line = 5,
                            .end_column = 6};
-  EXPECT_EQ(testing::read_fixture<SourceRef>("['dir/a.jv', 4294967295, 2, 3, 4, 5, 6]"),
+  EXPECT_EQ(testing::read_fixture<SourceRef>("['dir/a.jv', 18446744073709551615, 2, 3, 4, 5, 6]"),
             expected);
   EXPECT_EQ(testing::read_fixture<SourceRef>(
                 "{'end_column': 6, 'end_line': 5, 'start_column': 4, 'start_line': 3, "
-                "'end_byte': 2, 'start_byte': 4294967295, 'source_id': 'dir/a.jv'}"),
+                "'end_byte': 2, 'start_byte': 18446744073709551615, 'source_id': 'dir/a.jv'}"),
             expected);
-}
-
-TEST(Frame, SourceRefRefusesAPositionPast32Bits) {
-  const ReadCase cases[] = {
-      {"array form", outcome<SourceRef>, "['a', 4294967296, 1, 0, 0, 0, 1]",
-       "invalid value: integer `4294967296`, expected usize no larger than 4294967295"},
-      {"object form", outcome<SourceRef>, "{'source_id': 'a', 'end_column': 18446744073709551615}",
-       "invalid value: integer `18446744073709551615`, expected usize no larger than 4294967295"},
-  };
-  expect_read_cases(cases);
 }
 
 TEST(Frame, SmallRecordsFollowTheArrayRule) {

@@ -24,8 +24,6 @@ class Populator {
       value = counter_ % 2 == 0;
     } else if constexpr (std::is_same_v<T, std::uint64_t>) {
       value = counter_ * 1'000'003u;
-    } else if constexpr (std::is_same_v<T, std::uint32_t>) {
-      value = static_cast<std::uint32_t>(counter_ * 1'009u);
     } else if constexpr (AirEnum<T>) {
       value = static_cast<T>(counter_ % air_enum_count<T>);
     } else if constexpr (std::is_same_v<T, JsonValue>) {

@@ -21,8 +21,7 @@ JsonValue sample_member() {
   using namespace air_table_detail;
   if constexpr (std::is_same_v<Member, std::string> || std::is_same_v<Member, SourceId>) {
     return JsonValue("s");
-  } else if constexpr (std::is_same_v<Member, std::uint64_t> ||
-                       std::is_same_v<Member, std::uint32_t>) {
+  } else if constexpr (std::is_same_v<Member, std::uint64_t>) {
     return JsonValue(std::uint64_t{1});
   } else if constexpr (std::is_same_v<Member, JsonValue>) {
     return JsonValue(std::uint64_t{0});

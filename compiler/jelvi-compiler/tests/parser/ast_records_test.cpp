@@ -13,7 +13,7 @@ namespace {
 using testing_support::kOneMebibyte;
 using testing_support::run_with_stack;
 
-SourceRef at(std::uint32_t byte) {
+SourceRef at(std::size_t byte) {
   return SourceRef{.source_id = "m.jv", .start_byte = byte, .end_byte = byte + 1};
 }
 

@@ -80,7 +80,7 @@ class ModuleBuilder {
   AirFlowGraph &add_graph(const std::string &owner_key, const GraphBody &body);
 
   AirDocument document_;
-  std::uint32_t next_line_ = 0;
+  std::size_t next_line_ = 0;
 };
 
 // A parameter with a span of its own.

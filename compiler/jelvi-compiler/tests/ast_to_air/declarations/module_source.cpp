@@ -49,7 +49,7 @@ std::vector<std::string> diagnostic_lines(std::string_view source,
   return lines;
 }
 
-SourceRef span_on_line(std::uint32_t line) {
+SourceRef span_on_line(std::size_t line) {
   return SourceRef{.source_id = "m.jv",
                    .start_byte = line * 100,
                    .end_byte = line * 100 + 7,

@@ -26,7 +26,7 @@ std::vector<std::string> diagnostic_lines(std::string_view source,
                                           const std::vector<Diagnostic> &diagnostics);
 
 // A made-up span on one line of "m.jv", for checks that a span is passed through unchanged.
-SourceRef span_on_line(std::uint32_t line);
+SourceRef span_on_line(std::size_t line);
 
 // The first declaration of the module with this name.
 const Declaration &declaration_named(const SourceFileAst &syntax_tree, std::string_view name);

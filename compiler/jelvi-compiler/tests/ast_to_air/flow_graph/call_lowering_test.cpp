@@ -150,7 +150,7 @@ class HandBuiltCall {
         "function:lib/Remote", {}, std::nullopt, true, false, DeclarationKind::Function};
   }
 
-  static SourceRef span_at(std::uint32_t byte) {
+  static SourceRef span_at(std::size_t byte) {
     return SourceRef{.source_id = "m.jv", .start_byte = byte, .end_byte = byte + 1};
   }
   // `with <name> as <value>`, where the value is an Int literal or, for a non-digit text, a name.

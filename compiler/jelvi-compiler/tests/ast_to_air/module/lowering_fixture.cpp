@@ -80,14 +80,12 @@ SourceRef span_of(std::string_view source, std::string_view snippet, std::size_t
     ADD_FAILURE() << "snippet not in source: " << snippet;
     return SourceRef{};
   }
-  SourceRef span{.source_id = std::string(kSourceId),
-                 .start_byte = static_cast<std::uint32_t>(start),
-                 .end_byte = static_cast<std::uint32_t>(start + snippet.size())};
-  const auto line_and_column = [&](std::uint32_t offset, std::uint32_t &line,
-                                   std::uint32_t &column) {
+  SourceRef span{
+      .source_id = std::string(kSourceId), .start_byte = start, .end_byte = start + snippet.size()};
+  const auto line_and_column = [&](std::size_t offset, std::size_t &line, std::size_t &column) {
     line = 0;
-    std::uint32_t line_start = 0;
-    for (std::uint32_t index = 0; index < offset; ++index) {
+    std::size_t line_start = 0;
+    for (std::size_t index = 0; index < offset; ++index) {
       if (source[index] != '\n') continue;
       ++line;
       line_start = index + 1;
