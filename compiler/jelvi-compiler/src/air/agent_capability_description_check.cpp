@@ -1,6 +1,5 @@
 #include "air/agent_capability_description_check.h"
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -11,7 +10,7 @@ namespace jelvi {
 
 namespace {
 
-bool has_usable_description(const std::optional<std::string>& description) {
+bool has_usable_description(const BoxedOptional<std::string>& description) {
   return description && !is_blank_text(*description);
 }
 

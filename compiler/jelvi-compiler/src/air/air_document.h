@@ -5,6 +5,11 @@
 // expects them in it. Keys, omission rules and the other per-member facts live in one table per
 // record (air/air_record_tables.h); keep both in step.
 //
+// Optional texts and records are BoxedOptional: a pointer wide when absent and about as large as
+// std::optional when present. Those that nearly every record holds (a signature's output type, an
+// expression's type, an edge's span) stay std::optional, which saves an allocation each, and so do
+// small values and the members of records that are rare. Both read, write and compare alike.
+//
 // Two members are renamed because their JSON keys are C++ keywords:
 // AirTypeField::default_value ("default") and AirExpression::operator_ ("operator").
 
@@ -16,6 +21,7 @@
 #include <vector>
 
 #include "air/air_enums.h"
+#include "air/boxed_optional.h"
 #include "air/source_ref.h"
 #include "json/json_value.h"
 
@@ -65,7 +71,7 @@ struct AirTypeField {
   std::string name{};
   std::string type_ref{};
   JsonObject constraints{};                  // constraint name → value
-  std::optional<JsonValue> default_value{};  // key "default"; a present JSON null is written
+  BoxedOptional<JsonValue> default_value{};  // key "default"; a present JSON null is written
   SourceRef source_ref{};
   JELVI_AIR_RECORD_EQUALITY(AirTypeField)
 };
@@ -90,10 +96,10 @@ struct AirConstant {
   std::string id{};
   std::string name{};
   std::string type_ref{};
-  std::optional<std::string> literal_text{};
+  BoxedOptional<std::string> literal_text{};
   std::optional<bool> literal_boolean{};
-  std::optional<std::string> literal_int{};
-  std::optional<std::string> literal_float{};
+  BoxedOptional<std::string> literal_int{};
+  BoxedOptional<std::string> literal_float{};
   SourceRef source_ref{};
   JELVI_AIR_RECORD_EQUALITY(AirConstant)
 };
@@ -114,7 +120,7 @@ struct AirSignature {
 struct AirFunction {
   std::string id{};
   std::string name{};
-  std::optional<std::string> description{};
+  BoxedOptional<std::string> description{};
   AirSignature signature{};
   std::string body_graph_ref{};
   SourceRef source_ref{};
@@ -146,10 +152,10 @@ struct AirMemoryScope {
 struct AirTool {
   std::string id{};
   std::string name{};
-  std::optional<std::string> description{};
+  BoxedOptional<std::string> description{};
   AirSignature signature{};
-  std::optional<AirApprovalPolicy> approval_policy{};
-  std::optional<std::string> binding_ref{};
+  BoxedOptional<AirApprovalPolicy> approval_policy{};
+  BoxedOptional<std::string> binding_ref{};
   std::vector<std::string> required_capabilities{};
   std::vector<std::string> required_secrets{};
   std::vector<AirMemoryAccess> memory_accesses{};
@@ -167,7 +173,7 @@ struct AirUseRef {
 struct AirSkill {
   std::string id{};
   std::string name{};
-  std::optional<std::string> description{};
+  BoxedOptional<std::string> description{};
   AirSignature signature{};
   std::vector<std::string> uses{};
   std::vector<AirUseRef> use_refs{};
@@ -188,9 +194,9 @@ struct AirCallableBy {
 struct AirAgent {
   std::string id{};
   std::string name{};
-  std::optional<std::string> description{};
+  BoxedOptional<std::string> description{};
   std::string responsibility{};
-  std::optional<AirSignature> signature{};
+  BoxedOptional<AirSignature> signature{};
   std::vector<std::string> uses{};
   std::vector<AirUseRef> use_refs{};
   std::vector<AirCallableBy> callable_by{};
@@ -202,12 +208,12 @@ struct AirAgent {
 struct AirStrategy {
   std::string id{};
   std::string name{};
-  std::optional<std::string> description{};
+  BoxedOptional<std::string> description{};
   std::vector<std::string> uses{};
   std::vector<AirUseRef> use_refs{};
   std::vector<AirMemoryScope> memory_scopes{};
   std::string flow_graph_ref{};
-  std::optional<AirSignature> signature{};  // after flow_graph_ref
+  BoxedOptional<AirSignature> signature{};  // after flow_graph_ref
   SourceRef source_ref{};
   JELVI_AIR_RECORD_EQUALITY(AirStrategy)
 };
@@ -271,20 +277,20 @@ struct AirDefinitions {
 struct AirFlowNode {
   std::string id{};
   AirFlowNodeKind kind{};
-  std::optional<std::string> approval_ref{};
+  BoxedOptional<std::string> approval_ref{};
   std::optional<AirHumanApprovalMode> approval_mode{};
-  std::optional<AirApprovalPolicy> approval_policy{};
+  BoxedOptional<AirApprovalPolicy> approval_policy{};
   std::vector<std::string> context_refs{};
-  std::optional<std::string> interaction_ref{};
+  BoxedOptional<std::string> interaction_ref{};
   std::optional<AirUserInteractionMode> interaction_mode{};
-  std::optional<std::string> target_ref{};
+  BoxedOptional<std::string> target_ref{};
   std::vector<std::string> arguments{};
-  std::optional<std::string> result_binding{};
-  std::optional<std::string> condition_ref{};
-  std::optional<std::string> collection_ref{};
-  std::optional<std::string> item_binding{};
-  std::optional<std::uint64_t> max_concurrency{};
-  std::optional<std::uint64_t> max_items{};
+  BoxedOptional<std::string> result_binding{};
+  BoxedOptional<std::string> condition_ref{};
+  BoxedOptional<std::string> collection_ref{};
+  BoxedOptional<std::string> item_binding{};
+  BoxedOptional<std::uint64_t> max_concurrency{};
+  BoxedOptional<std::uint64_t> max_items{};
   std::vector<std::string> trace_point_refs{};
   SourceRef source_ref{};
   JELVI_AIR_RECORD_EQUALITY(AirFlowNode)
@@ -307,14 +313,14 @@ struct AirRecordField {
 struct AirExpression {
   std::string id{};
   AirExpressionKind kind{};
-  std::optional<std::string> value_ref{};
-  std::optional<std::string> literal_text{};
+  BoxedOptional<std::string> value_ref{};
+  BoxedOptional<std::string> literal_text{};
   std::optional<bool> literal_boolean{};
-  std::optional<std::string> literal_int{};
-  std::optional<std::string> literal_float{};
+  BoxedOptional<std::string> literal_int{};
+  BoxedOptional<std::string> literal_float{};
   std::optional<AirExpressionOperator> operator_{};  // key "operator"
   std::vector<std::string> operands{};
-  std::optional<std::string> field_name{};
+  BoxedOptional<std::string> field_name{};
   std::vector<AirRecordField> record_fields{};
   std::optional<std::string> type_ref{};
   SourceRef source_ref{};
@@ -349,8 +355,8 @@ struct AirTracePoint {
   std::string id{};
   std::string owner_ref{};
   AirTraceAnchorKind anchor_kind{};
-  std::optional<std::string> node_id{};
-  std::optional<SourceRef> source_ref{};
+  BoxedOptional<std::string> node_id{};
+  BoxedOptional<SourceRef> source_ref{};
   JELVI_AIR_RECORD_EQUALITY(AirTracePoint)
 };
 

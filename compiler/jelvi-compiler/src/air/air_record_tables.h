@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "air/air_document.h"
+#include "air/boxed_optional.h"
 #include "air/source_ref.h"
 
 namespace jelvi {
@@ -63,6 +64,8 @@ template <class T>
 inline constexpr bool is_optional = false;
 template <class T>
 inline constexpr bool is_optional<std::optional<T>> = true;
+template <class T>
+inline constexpr bool is_optional<BoxedOptional<T>> = true;
 
 template <class T>
 inline constexpr bool is_list = false;
@@ -80,6 +83,10 @@ struct strip_optional {
 };
 template <class T>
 struct strip_optional<std::optional<T>> {
+  using type = T;
+};
+template <class T>
+struct strip_optional<BoxedOptional<T>> {
   using type = T;
 };
 
