@@ -233,7 +233,7 @@ std::string statement_text(const Statement &statement) {
 
 std::string declaration_text(const Declaration &declaration) {
   const std::string kind(declaration_kind_name(declaration.kind()));
-  return std::visit(
+  return declaration.visit(
       Overloaded{
           [&](const DefineDeclaration &d) {
             return list("Define", {d.name, d.type.text, expression_text(d.value)});
@@ -319,8 +319,7 @@ std::string declaration_text(const Declaration &declaration) {
                                           : "",
                                    arguments_text(d.arguments), limits}));
           },
-      },
-      declaration.payload);
+      });
 }
 
 std::string source_file_text(const SourceFileAst &source_file) {

@@ -99,8 +99,7 @@ LoweredModule lower_module_releasing(const SourceFileAst &syntax_tree, Declarati
   lower_run_limits(lowering, syntax_tree.run_limits);
   for (std::size_t index = 0; index < syntax_tree.declarations.size(); ++index) {
     lower_declaration(lowering, syntax_tree.declarations[index]);
-    // A memory declaration is the smallest record that stands in for a released one.
-    if (release != nullptr) (*release)[index].payload.emplace<MemoryDeclaration>();
+    if (release != nullptr) (*release)[index].release();
   }
   check_uses(lowering);
 

@@ -18,13 +18,11 @@ std::string_view declaration_kind_name(DeclarationKind kind) {
 }
 
 const std::string &Declaration::name() const {
-  return std::visit([](const auto &record) -> const std::string & { return record.name; },
-                    payload);
+  return visit([](const auto &record) -> const std::string & { return record.name; });
 }
 
 const SourceRef &Declaration::source_ref() const {
-  return std::visit([](const auto &record) -> const SourceRef & { return record.source_ref; },
-                    payload);
+  return visit([](const auto &record) -> const SourceRef & { return record.source_ref; });
 }
 
 }  // namespace jelvi

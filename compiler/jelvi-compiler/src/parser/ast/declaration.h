@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "air/source_ref.h"
+#include "parser/ast/boxed.h"
 #include "parser/ast/expression.h"
 #include "parser/ast/spanned_text.h"
 #include "parser/ast/statement.h"
@@ -202,12 +203,14 @@ static_assert(kDeclarationKindCount == 9);
 std::string_view declaration_kind_name(DeclarationKind kind);
 
 // A top-level declaration. Function and Tool share one record, so the alternative's index (the
-// kind) is what tells them apart.
+// kind) is what tells them apart. Each record is boxed: a module's declarations are mostly small
+// ones, and the largest kind is several times their size.
 struct Declaration {
-  using Payload =
-      std::variant<DefineDeclaration, MemoryDeclaration, TypeDeclaration, CallableDeclaration,
-                   CallableDeclaration, SkillDeclaration, AgentDeclaration, StrategyDeclaration,
-                   TriggerDeclaration>;
+  using Payload = std::variant<Boxed<DefineDeclaration>, Boxed<MemoryDeclaration>,
+                               Boxed<TypeDeclaration>, Boxed<CallableDeclaration>,
+                               Boxed<CallableDeclaration>, Boxed<SkillDeclaration>,
+                               Boxed<AgentDeclaration>, Boxed<StrategyDeclaration>,
+                               Boxed<TriggerDeclaration>>;
 
   Payload payload;
 
@@ -223,11 +226,22 @@ struct Declaration {
 
   template <DeclarationKind Kind>
   const auto &as() const {
-    return std::get<static_cast<std::size_t>(Kind)>(payload);
+    return *std::get<static_cast<std::size_t>(Kind)>(payload);
   }
   template <DeclarationKind Kind>
   auto &as() {
-    return std::get<static_cast<std::size_t>(Kind)>(payload);
+    return *std::get<static_cast<std::size_t>(Kind)>(payload);
+  }
+
+  // Calls `visitor` with the record, whatever its kind.
+  template <typename Visitor>
+  decltype(auto) visit(Visitor &&visitor) const {
+    return std::visit([&](const auto &box) -> decltype(auto) { return visitor(*box); }, payload);
+  }
+
+  // Frees the record once nothing reads it again; the declaration keeps its kind.
+  void release() noexcept {
+    std::visit([](auto &box) { box.release(); }, payload);
   }
 };
 
@@ -236,7 +250,7 @@ struct Declaration {
   static_assert(                                                                                \
       std::is_same_v<std::variant_alternative_t<static_cast<std::size_t>(DeclarationKind::Kind), \
                                                 Declaration::Payload>,                          \
-                     Record>);
+                     Boxed<Record>>);
 #include "parser/ast/declaration_kinds.def"
 static_assert(std::variant_size_v<Declaration::Payload> == kDeclarationKindCount);
 
