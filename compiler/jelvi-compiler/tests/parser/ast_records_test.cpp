@@ -202,5 +202,18 @@ TEST(DeclarationRecords, FunctionAndToolShareARecordButNotAKind) {
   EXPECT_EQ(declaration.as<DeclarationKind::Tool>().name, "Fetch");
 }
 
+TEST(DeclarationRecords, AMovedDeclarationKeepsItsRecordAndAReleaseKeepsTheKind) {
+  SkillDeclaration skill{};
+  skill.name = "Answer";
+  std::vector<Declaration> declarations;
+  declarations.push_back(Declaration::make<DeclarationKind::Skill>(std::move(skill)));
+  declarations.reserve(declarations.capacity() + 1);  // moves every element
+  EXPECT_EQ(declarations[0].name(), "Answer");
+  EXPECT_EQ(declarations[0].as<DeclarationKind::Skill>().name, "Answer");
+
+  declarations[0].release();
+  EXPECT_EQ(declarations[0].kind(), DeclarationKind::Skill);
+}
+
 }  // namespace
 }  // namespace jelvi

@@ -177,7 +177,7 @@ std::string statements_text(const std::vector<Statement> &statements) {
 }
 
 std::string statement_text(const Statement &statement) {
-  return std::visit(
+  return statement.visit(
       Overloaded{
           [](const BindStatement &s) {
             return list("bind", {s.name, s.type.text, expression_text(s.value)});
@@ -227,8 +227,7 @@ std::string statement_text(const Statement &statement) {
           [](const WhileStatement &s) {
             return list("while", non_empty({expression_text(s.condition), statements_text(s.body)}));
           },
-      },
-      statement.payload);
+      });
 }
 
 std::string declaration_text(const Declaration &declaration) {

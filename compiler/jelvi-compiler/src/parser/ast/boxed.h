@@ -1,6 +1,6 @@
 #pragma once
 
-// A value in its own heap block, copied deeply. A variant of records of very different sizes takes
+// A value in its own heap block, moved with it. A variant of records of very different sizes takes
 // the room of its largest one in every element; with its alternatives boxed, each element costs a
 // pointer and each record only its own size.
 
@@ -14,16 +14,14 @@ class Boxed {
  public:
   Boxed() : value_(std::make_unique<T>()) {}
   explicit Boxed(T value) : value_(std::make_unique<T>(std::move(value))) {}
-  Boxed(const Boxed &other) : value_(other.value_ ? std::make_unique<T>(*other.value_) : nullptr) {}
   Boxed(Boxed &&) noexcept = default;
-  Boxed &operator=(const Boxed &other) {
-    if (this != &other) value_ = other.value_ ? std::make_unique<T>(*other.value_) : nullptr;
-    return *this;
-  }
   Boxed &operator=(Boxed &&) noexcept = default;
 
   T &operator*() { return *value_; }
   const T &operator*() const { return *value_; }
+
+  // False once the value was moved out or released.
+  bool holds_value() const noexcept { return value_ != nullptr; }
 
   // Frees the value; the box must not be read again.
   void release() noexcept { value_.reset(); }

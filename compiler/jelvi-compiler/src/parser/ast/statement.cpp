@@ -19,7 +19,9 @@ void move_into(std::vector<Statement> &list, std::vector<Statement> &pending) {
 // Moves every statement nested in `statement` onto `pending`, leaving its lists empty.
 void detach_nested_statements(Statement &statement, std::vector<Statement> &pending) {
   std::visit(
-      [&](auto &record) {
+      [&](auto &box) {
+        if (!box.holds_value()) return;  // moved from
+        auto &record = *box;
         using Record = std::decay_t<decltype(record)>;
         if constexpr (std::is_same_v<Record, IfStatement>) {
           move_into(record.then_body, pending);
@@ -44,8 +46,7 @@ std::string_view statement_kind_name(StatementKind kind) {
 }
 
 const SourceRef &Statement::source_ref() const {
-  return std::visit([](const auto &record) -> const SourceRef & { return record.source_ref; },
-                    payload);
+  return visit([](const auto &record) -> const SourceRef & { return record.source_ref; });
 }
 
 Statement::~Statement() {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "air/source_ref.h"
+#include "parser/ast/boxed.h"
 #include "parser/ast/expression.h"
 #include "parser/ast/spanned_text.h"
 
@@ -144,17 +145,20 @@ static_assert(kStatementKindCount == 11);
 std::string_view statement_kind_name(StatementKind kind);
 
 struct Statement {
-  // One alternative per kind, in the order of StatementKind (checked below).
-  using Payload = std::variant<BindStatement, CallStatement, ParallelStatement,
-                               HumanApprovalStatement, UserInteractionStatement, GiveStatement,
-                               StopStatement, IfStatement, MatchStatement, ForStatement,
-                               WhileStatement>;
+  // One alternative per kind, in the order of StatementKind (checked below). Each record is
+  // boxed, so a block's list holds pointers and each statement only its own kind's size.
+  using Payload =
+      std::variant<Boxed<BindStatement>, Boxed<CallStatement>, Boxed<ParallelStatement>,
+                   Boxed<HumanApprovalStatement>, Boxed<UserInteractionStatement>,
+                   Boxed<GiveStatement>, Boxed<StopStatement>, Boxed<IfStatement>,
+                   Boxed<MatchStatement>, Boxed<ForStatement>, Boxed<WhileStatement>>;
 
   Payload payload;
 
   template <typename Record,
             typename = std::enable_if_t<!std::is_same_v<std::decay_t<Record>, Statement>>>
-  Statement(Record &&record) : payload(std::forward<Record>(record)) {}
+  Statement(Record &&record)
+      : payload(std::in_place_type<Boxed<std::decay_t<Record>>>, std::forward<Record>(record)) {}
 
   Statement(Statement &&) noexcept = default;
   Statement &operator=(Statement &&) noexcept = default;
@@ -167,15 +171,21 @@ struct Statement {
 
   template <typename Record>
   bool is() const {
-    return std::holds_alternative<Record>(payload);
+    return std::holds_alternative<Boxed<Record>>(payload);
   }
   template <typename Record>
   const Record &as() const {
-    return std::get<Record>(payload);
+    return *std::get<Boxed<Record>>(payload);
   }
   template <typename Record>
   Record &as() {
-    return std::get<Record>(payload);
+    return *std::get<Boxed<Record>>(payload);
+  }
+
+  // Calls `visitor` with the record, whatever its kind.
+  template <typename Visitor>
+  decltype(auto) visit(Visitor &&visitor) const {
+    return std::visit([&](const auto &box) -> decltype(auto) { return visitor(*box); }, payload);
   }
 };
 
@@ -184,7 +194,7 @@ struct Statement {
   static_assert(                                                                               \
       std::is_same_v<std::variant_alternative_t<static_cast<std::size_t>(StatementKind::Kind), \
                                                 Statement::Payload>,                           \
-                     Kind##Statement>);
+                     Boxed<Kind##Statement>>);
 #include "parser/ast/statement_kinds.def"
 static_assert(std::variant_size_v<Statement::Payload> == kStatementKindCount);
 
