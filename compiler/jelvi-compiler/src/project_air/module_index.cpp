@@ -35,17 +35,18 @@ ModuleIndex::ModuleIndex(const ModuleDocuments &modules) {
   for (const auto &module : modules) {
     const auto &name = module.first;
     const auto &document = module.second;
-    IndexedModule &indexed = modules_[name];
     std::size_t position = 0;
     for_each_importable_kind([&]<typename Record>(std::type_identity<Record>) {
       for (const Record &record : DefinitionList<Record>::of(document->definitions)) {
         std::get<DefinitionMap<Record>>(definitions_).try_emplace(record.id, LocatedDefinition<Record>{name, &record});
-        indexed.ids[position].insert(record.id);
-        indexed.names.insert(record.name);
+        module_texts_.insert(ModuleText{name, record.id, position});
+        module_texts_.insert(ModuleText{name, record.name, kNameKind});
       }
       ++position;
     });
-    for (const AirFlowGraph &graph : document->execution_graphs) indexed.graphs.try_emplace(graph.id, &graph);
+    for (const AirFlowGraph &graph : document->execution_graphs) {
+      module_graphs_.try_emplace(ModuleText{name, graph.id, kGraphKind}, &graph);
+    }
     for (const AirTracePoint &point : document->trace_points) trace_points_[point.owner_ref].push_back(&point);
     for (const AirSkill &skill : document->definitions.skills) memory_scopes_.try_emplace(skill.id, &skill.memory_scopes);
     for (const AirAgent &agent : document->definitions.agents) memory_scopes_.try_emplace(agent.id, &agent.memory_scopes);
@@ -61,6 +62,7 @@ ModuleIndex::ModuleIndex(const ModuleDocuments &modules) {
 void ModuleIndex::reserve_for(const ModuleDocuments &modules) {
   std::array<std::size_t, std::tuple_size_v<ImportableRecords>> definitions{};
   std::size_t trace_points = 0;
+  std::size_t graphs = 0;
   std::size_t scope_owners = 0;
   std::size_t imports = 0;
   for (const auto &module : modules) {
@@ -70,15 +72,19 @@ void ModuleIndex::reserve_for(const ModuleDocuments &modules) {
       definitions[position++] += DefinitionList<Record>::of(document.definitions).size();
     });
     trace_points += document.trace_points.size();
+    graphs += document.execution_graphs.size();
     scope_owners += document.definitions.skills.size() + document.definitions.agents.size() +
                     document.definitions.strategies.size();
     imports += document.imports.size();
   }
+  std::size_t all_definitions = 0;
   std::size_t position = 0;
   for_each_importable_kind([&]<typename Record>(std::type_identity<Record>) {
+    all_definitions += definitions[position];
     std::get<DefinitionMap<Record>>(definitions_).reserve(definitions[position++]);
   });
-  modules_.reserve(modules.size());
+  module_texts_.reserve(2 * all_definitions);  // an id and a name for each
+  module_graphs_.reserve(graphs);
   trace_points_.reserve(trace_points);
   memory_scopes_.reserve(scope_owners);
   imports_.reserve(imports);
@@ -98,21 +104,17 @@ bool ModuleIndex::holds_definition(std::string_view key_kind, std::string_view i
 bool ModuleIndex::module_holds(std::string_view module_name, std::string_view import_kind,
                                std::string_view id) const {
   const std::optional<std::size_t> position = import_kind_position(import_kind);
-  auto module = modules_.find(module_name);
-  return position && module != modules_.end() && module->second.ids[*position].contains(id);
+  return position && module_texts_.contains(ModuleText{module_name, id, *position});
 }
 
 bool ModuleIndex::module_declares_name(std::string_view module_name, std::string_view name) const {
-  auto module = modules_.find(module_name);
-  return module != modules_.end() && module->second.names.contains(name);
+  return module_texts_.contains(ModuleText{module_name, name, kNameKind});
 }
 
 const AirFlowGraph *ModuleIndex::module_graph(std::string_view module_name,
                                               std::string_view graph_id) const {
-  auto module = modules_.find(module_name);
-  if (module == modules_.end()) return nullptr;
-  auto graph = module->second.graphs.find(graph_id);
-  return graph == module->second.graphs.end() ? nullptr : graph->second;
+  auto graph = module_graphs_.find(ModuleText{module_name, graph_id, kGraphKind});
+  return graph == module_graphs_.end() ? nullptr : graph->second;
 }
 
 const std::vector<const AirTracePoint *> &ModuleIndex::trace_points_of(std::string_view graph_id) const {

@@ -78,11 +78,25 @@ class ModuleIndex {
   template <typename Record>
   using DefinitionMap = std::unordered_map<std::string_view, LocatedDefinition<Record>>;
 
-  struct IndexedModule {
-    std::array<std::unordered_set<std::string_view>, std::tuple_size_v<ImportableRecords>> ids{};
-    std::unordered_set<std::string_view> names{};
-    std::unordered_map<std::string_view, const AirFlowGraph *> graphs{};
+  // A text of one module: an id of one importable kind (`kind` its position), a definition name
+  // or a graph id. One table of these for all modules, rather than tables per module: a project of
+  // many small modules would otherwise carry a dozen mostly empty tables for each.
+  struct ModuleText {
+    std::string_view module;
+    std::string_view text;
+    std::size_t kind = 0;
+    friend bool operator==(const ModuleText &, const ModuleText &) = default;
   };
+  struct ModuleTextHash {
+    std::size_t operator()(const ModuleText &key) const noexcept {
+      const std::size_t module = std::hash<std::string_view>{}(key.module);
+      const std::size_t text = std::hash<std::string_view>{}(key.text);
+      return module ^ (text + 0x9e3779b97f4a7c15ull + (module << 6) + (module >> 2)) ^ key.kind;
+    }
+  };
+  // `kind` values beside the importable positions.
+  static constexpr std::size_t kNameKind = std::tuple_size_v<ImportableRecords>;
+  static constexpr std::size_t kGraphKind = kNameKind + 1;
 
   void reserve_for(const ModuleDocuments &modules);
 
@@ -90,7 +104,8 @@ class ModuleIndex {
              DefinitionMap<AirFunction>, DefinitionMap<AirTool>, DefinitionMap<AirSkill>,
              DefinitionMap<AirAgent>, DefinitionMap<AirStrategy>>
       definitions_{};
-  std::unordered_map<std::string_view, IndexedModule> modules_{};
+  std::unordered_set<ModuleText, ModuleTextHash> module_texts_{};  // ids and names
+  std::unordered_map<ModuleText, const AirFlowGraph *, ModuleTextHash> module_graphs_{};
   std::unordered_map<std::string_view, std::vector<const AirTracePoint *>> trace_points_{};
   std::unordered_map<std::string_view, const std::vector<AirMemoryScope> *> memory_scopes_{};
   std::unordered_map<std::string_view, std::vector<ImportSite>> imports_{};
