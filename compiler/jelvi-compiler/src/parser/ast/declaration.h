@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,7 +15,6 @@
 #include <vector>
 
 #include "air/source_ref.h"
-#include "parser/ast/boxed.h"
 #include "parser/ast/expression.h"
 #include "parser/ast/spanned_text.h"
 #include "parser/ast/statement.h"
@@ -206,18 +206,20 @@ std::string_view declaration_kind_name(DeclarationKind kind);
 // kind) is what tells them apart. Each record is boxed: a module's declarations are mostly small
 // ones, and the largest kind is several times their size.
 struct Declaration {
-  using Payload = std::variant<Boxed<DefineDeclaration>, Boxed<MemoryDeclaration>,
-                               Boxed<TypeDeclaration>, Boxed<CallableDeclaration>,
-                               Boxed<CallableDeclaration>, Boxed<SkillDeclaration>,
-                               Boxed<AgentDeclaration>, Boxed<StrategyDeclaration>,
-                               Boxed<TriggerDeclaration>>;
+  template <typename Record>
+  using Box = std::unique_ptr<Record>;
+  using Payload = std::variant<Box<DefineDeclaration>, Box<MemoryDeclaration>, Box<TypeDeclaration>,
+                               Box<CallableDeclaration>, Box<CallableDeclaration>,
+                               Box<SkillDeclaration>, Box<AgentDeclaration>,
+                               Box<StrategyDeclaration>, Box<TriggerDeclaration>>;
 
   Payload payload;
 
   template <DeclarationKind Kind, typename Record>
   static Declaration make(Record &&record) {
+    using Held = std::decay_t<Record>;
     return Declaration{Payload(std::in_place_index<static_cast<std::size_t>(Kind)>,
-                               std::forward<Record>(record))};
+                               std::make_unique<Held>(std::forward<Record>(record)))};
   }
 
   DeclarationKind kind() const { return static_cast<DeclarationKind>(payload.index()); }
@@ -241,7 +243,7 @@ struct Declaration {
 
   // Frees the record once nothing reads it again; the declaration keeps its kind.
   void release() noexcept {
-    std::visit([](auto &box) { box.release(); }, payload);
+    std::visit([](auto &box) { box.reset(); }, payload);
   }
 };
 
@@ -250,7 +252,7 @@ struct Declaration {
   static_assert(                                                                                \
       std::is_same_v<std::variant_alternative_t<static_cast<std::size_t>(DeclarationKind::Kind), \
                                                 Declaration::Payload>,                          \
-                     Boxed<Record>>);
+                     std::unique_ptr<Record>>);
 #include "parser/ast/declaration_kinds.def"
 static_assert(std::variant_size_v<Declaration::Payload> == kDeclarationKindCount);
 

@@ -20,7 +20,7 @@ void move_into(std::vector<Statement> &list, std::vector<Statement> &pending) {
 void detach_nested_statements(Statement &statement, std::vector<Statement> &pending) {
   std::visit(
       [&](auto &box) {
-        if (!box.holds_value()) return;  // moved from
+        if (!box) return;  // moved from
         auto &record = *box;
         using Record = std::decay_t<decltype(record)>;
         if constexpr (std::is_same_v<Record, IfStatement>) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,7 +17,6 @@
 #include <vector>
 
 #include "air/source_ref.h"
-#include "parser/ast/boxed.h"
 #include "parser/ast/expression.h"
 #include "parser/ast/spanned_text.h"
 
@@ -147,18 +147,19 @@ std::string_view statement_kind_name(StatementKind kind);
 struct Statement {
   // One alternative per kind, in the order of StatementKind (checked below). Each record is
   // boxed, so a block's list holds pointers and each statement only its own kind's size.
-  using Payload =
-      std::variant<Boxed<BindStatement>, Boxed<CallStatement>, Boxed<ParallelStatement>,
-                   Boxed<HumanApprovalStatement>, Boxed<UserInteractionStatement>,
-                   Boxed<GiveStatement>, Boxed<StopStatement>, Boxed<IfStatement>,
-                   Boxed<MatchStatement>, Boxed<ForStatement>, Boxed<WhileStatement>>;
+  template <typename Record>
+  using Box = std::unique_ptr<Record>;
+  using Payload = std::variant<Box<BindStatement>, Box<CallStatement>, Box<ParallelStatement>,
+                               Box<HumanApprovalStatement>, Box<UserInteractionStatement>,
+                               Box<GiveStatement>, Box<StopStatement>, Box<IfStatement>,
+                               Box<MatchStatement>, Box<ForStatement>, Box<WhileStatement>>;
 
   Payload payload;
 
   template <typename Record,
             typename = std::enable_if_t<!std::is_same_v<std::decay_t<Record>, Statement>>>
   Statement(Record &&record)
-      : payload(std::in_place_type<Boxed<std::decay_t<Record>>>, std::forward<Record>(record)) {}
+      : payload(std::make_unique<std::decay_t<Record>>(std::forward<Record>(record))) {}
 
   Statement(Statement &&) noexcept = default;
   Statement &operator=(Statement &&) noexcept = default;
@@ -171,15 +172,15 @@ struct Statement {
 
   template <typename Record>
   bool is() const {
-    return std::holds_alternative<Boxed<Record>>(payload);
+    return std::holds_alternative<Box<Record>>(payload);
   }
   template <typename Record>
   const Record &as() const {
-    return *std::get<Boxed<Record>>(payload);
+    return *std::get<Box<Record>>(payload);
   }
   template <typename Record>
   Record &as() {
-    return *std::get<Boxed<Record>>(payload);
+    return *std::get<Box<Record>>(payload);
   }
 
   // Calls `visitor` with the record, whatever its kind.
@@ -194,7 +195,7 @@ struct Statement {
   static_assert(                                                                               \
       std::is_same_v<std::variant_alternative_t<static_cast<std::size_t>(StatementKind::Kind), \
                                                 Statement::Payload>,                           \
-                     Boxed<Kind##Statement>>);
+                     std::unique_ptr<Kind##Statement>>);
 #include "parser/ast/statement_kinds.def"
 static_assert(std::variant_size_v<Statement::Payload> == kStatementKindCount);
 
