@@ -21,8 +21,6 @@ struct AirMemberWriter {
   bool (*is_written)(const void* member, AirOmission omission);
   JsonValue (*value)(const void* member);
   JsonValue (*take_value)(void* member);  // the value form with texts and JSON data moved out
-  void (*text)(const void* member, JsonTextWriter& writer);
-  void (*value_text)(const void* member, JsonTextWriter& writer);
 };
 
 template <class T>
@@ -33,33 +31,6 @@ using AirWriteEntry = AirFieldEntry<AirMemberWriter>;
 template <AirRecord R>
 constexpr const auto& write_entries() {
   return kAirFieldEntries<R, AirMemberWriter, AirMemberWriterOf>;
-}
-
-// The table keys go out through plain_key, unescaped, so none may hold a byte that needs an escape.
-template <AirRecord R>
-consteval bool keys_need_no_escape() {
-  for (std::string_view key : kAirRecordKeys<R>) {
-    for (char c : key) {
-      if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
-    }
-  }
-  return true;
-}
-#define JELVI_AIR_CHECK_PLAIN_KEYS(Record) \
-  static_assert(keys_need_no_escape<Record>(), "a table key needs an escape");
-JELVI_AIR_RECORDS(JELVI_AIR_CHECK_PLAIN_KEYS)
-#undef JELVI_AIR_CHECK_PLAIN_KEYS
-
-void write_fields_text(std::span<const AirWriteEntry> entries, const void* record,
-                       JsonTextWriter& writer) {
-  writer.begin_object();
-  for (const AirWriteEntry& entry : entries) {
-    const void* member = entry.member(const_cast<void*>(record));
-    if (!entry.ops->is_written(member, entry.omission)) continue;
-    writer.plain_key(entry.key);
-    entry.ops->text(member, writer);
-  }
-  writer.end_object();
 }
 
 // R's rows in the byte order of their keys: the order the value form's objects keep.
@@ -99,18 +70,6 @@ JsonValue write_fields_value(std::span<const AirWriteEntry* const> entries,
     }
   }
   return value;
-}
-
-void write_fields_value_text(std::span<const AirWriteEntry* const> entries, const void* record,
-                             JsonTextWriter& writer) {
-  writer.begin_object();
-  for (const AirWriteEntry* entry : entries) {
-    const void* member = entry->member(const_cast<void*>(record));
-    if (!entry->ops->is_written(member, entry->omission)) continue;
-    writer.plain_key(entry->key);
-    entry->ops->value_text(member, writer);
-  }
-  writer.end_object();
 }
 
 template <class>
@@ -168,57 +127,10 @@ JsonValue member_value(MemberAddress<kTake> member) {
   }
 }
 
-// The text of one member value. With `kKeyOrder` records write their members in key order (the
-// text print_json_text makes of the value form), otherwise in declaration order.
-template <class T, bool kKeyOrder>
-void member_text(const void* member, JsonTextWriter& writer) {
-  using namespace air_table_detail;
-  const T& value = *static_cast<const T*>(member);
-  if constexpr (std::is_same_v<T, std::string>) {
-    writer.string_value(value);
-  } else if constexpr (std::is_same_v<T, SourceId>) {
-    writer.string_value(value.text());
-  } else if constexpr (std::is_same_v<T, bool>) {
-    writer.bool_value(value);
-  } else if constexpr (std::is_integral_v<T> && std::is_unsigned_v<T>) {
-    writer.unsigned_value(static_cast<std::uint64_t>(value));
-  } else if constexpr (AirEnum<T>) {
-    writer.string_value(air_enum_name(value));
-  } else if constexpr (std::is_same_v<T, JsonValue>) {
-    writer.json_value(value);
-  } else if constexpr (AirRecord<T>) {
-    if constexpr (kKeyOrder) {
-      write_fields_value_text(key_ordered_entries<T>(), member, writer);
-    } else {
-      write_fields_text(write_entries<T>(), member, writer);
-    }
-  } else if constexpr (is_optional<T>) {
-    if (value) {
-      member_text<typename T::value_type, kKeyOrder>(&*value, writer);
-    } else {
-      writer.null_value();
-    }
-  } else if constexpr (is_list<T>) {
-    writer.begin_array();
-    for (const auto& element : value) member_text<typename T::value_type, kKeyOrder>(&element, writer);
-    writer.end_array();
-  } else if constexpr (is_text_map<T>) {
-    writer.begin_object();
-    for (const auto& [key, entry] : value) {
-      writer.key(key);
-      member_text<typename T::mapped_type, kKeyOrder>(&entry, writer);
-    }
-    writer.end_object();
-  } else {
-    static_assert(unsupported_member_type<T>, "no JSON form for this member type");
-  }
-}
-
 template <class T>
 struct AirMemberWriterOf {
   static constexpr AirMemberWriter ops{&member_is_written<T>, &member_value<T, false>,
-                                       &member_value<T, true>, &member_text<T, false>,
-                                       &member_text<T, true>};
+                                       &member_value<T, true>};
 };
 
 }  // namespace
@@ -233,21 +145,9 @@ JsonValue take_air_record_value(R& record) {
   return write_fields_value<true>(key_ordered_entries<R>(), &record);
 }
 
-template <AirRecord R>
-void write_air_record_text(const R& record, JsonTextWriter& writer) {
-  write_fields_text(write_entries<R>(), &record, writer);
-}
-
-template <AirRecord R>
-void write_air_record_value_text(const R& record, JsonTextWriter& writer) {
-  write_fields_value_text(key_ordered_entries<R>(), &record, writer);
-}
-
 #define JELVI_AIR_DEFINE_RECORD_WRITERS(Record)                         \
   template JsonValue write_air_record_value<Record>(const Record&); \
-  template JsonValue take_air_record_value<Record>(Record&);          \
-  template void write_air_record_text<Record>(const Record&, JsonTextWriter&); \
-  template void write_air_record_value_text<Record>(const Record&, JsonTextWriter&);
+  template JsonValue take_air_record_value<Record>(Record&);
 JELVI_AIR_RECORDS(JELVI_AIR_DEFINE_RECORD_WRITERS)
 #undef JELVI_AIR_DEFINE_RECORD_WRITERS
 

@@ -7,7 +7,8 @@
 //   (members in key order) without building the tree.
 // All skip exactly the members that the table's omission rules leave out.
 //
-// They are defined once, in air_record_writer.cpp, for every record with a table.
+// They are defined once for every record with a table: the value form in air_record_writer.cpp, the
+// text forms in air_record_text_writer.cpp.
 
 #include <string>
 

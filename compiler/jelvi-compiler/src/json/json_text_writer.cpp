@@ -1,5 +1,6 @@
 #include "json/json_text_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -34,29 +35,73 @@ bool block_needs_escape(const char* bytes) {
   return below_space || has_zero_byte(word ^ (kOnes * '"')) || has_zero_byte(word ^ (kOnes * '\\'));
 }
 
-// A comma, a line break and the indent of the usual depths, to be cut from.
-constexpr std::size_t kIndentSpaces = 64;
+// A comma, a line break and the indent of the usual depths (two spaces a level), to be cut from.
+// Writers copy kBreakCopy bytes of it whole and keep what they need, so one fixed-size copy serves
+// every depth up to kFastDepth.
+constexpr std::size_t kFastDepth = 32;
+constexpr std::size_t kBreakCopy = 1 + 2 * kFastDepth;
 constexpr std::string_view kBreak =
     ",\n                                                                ";
-static_assert(kBreak.size() == 2 + kIndentSpaces);
+static_assert(kBreak.size() == 1 + kBreakCopy);
 
-// A line break with the indent of `levels` (two spaces each), after a comma when `comma`; one
-// append for the usual depths.
-void append_line_break(std::string& out, bool comma, std::size_t levels) {
-  const std::string_view line_break = kBreak.substr(comma ? 0 : 1, comma ? 2 : 1);
-  const std::size_t spaces = kBreak.size() - 2;
-  std::size_t width = 2 * levels;
-  if (width <= spaces) {
-    out.append(line_break.data(), line_break.size() + width);
-    return;
-  }
-  out.append(line_break);
-  while (width > 0) {
-    const std::size_t part = width < spaces ? width : spaces;
-    out.append(kBreak.data() + 2, part);
-    width -= part;
+// Writes the escape of `byte`, one that needs it, at `at`.
+char* put_escape(char* at, unsigned char byte) {
+  at[0] = '\\';
+  switch (byte) {
+    case '"': at[1] = '"'; return at + 2;
+    case '\\': at[1] = '\\'; return at + 2;
+    case 0x08: at[1] = 'b'; return at + 2;
+    case 0x09: at[1] = 't'; return at + 2;
+    case 0x0A: at[1] = 'n'; return at + 2;
+    case 0x0C: at[1] = 'f'; return at + 2;
+    case 0x0D: at[1] = 'r'; return at + 2;
+    default:
+      std::memcpy(at + 1, "u00", 3);
+      at[4] = kHexDigits[byte >> 4];
+      at[5] = kHexDigits[byte & 0xF];
+      return at + 6;
   }
 }
+
+// The most bytes the escaped form of `size` bytes takes.
+constexpr std::size_t escaped_room(std::size_t size) { return 6 * size; }
+
+// Writes `text` escaped (without quotes) at `at`, which has escaped_room(text.size()) bytes.
+// Runs of bytes that need no escape are copied 8 at a time; when all of a text of 8 bytes or more
+// needs none, its last block is copied overlapping the one before, so it ends without a byte loop.
+char* put_escaped(char* at, std::string_view text) {
+  const char* const bytes = text.data();
+  const std::size_t size = text.size();
+  std::size_t i = 0;
+  while (i + 8 <= size && !block_needs_escape(bytes + i)) {
+    std::memcpy(at, bytes + i, 8);
+    at += 8;
+    i += 8;
+  }
+  if (i == size) return at;
+  if (size >= 8 && i + 8 > size && !block_needs_escape(bytes + size - 8)) {
+    std::memcpy(at - (i - (size - 8)), bytes + size - 8, 8);
+    return at + (size - i);
+  }
+  while (i < size) {
+    if (i + 8 <= size && !block_needs_escape(bytes + i)) {
+      std::memcpy(at, bytes + i, 8);
+      at += 8;
+      i += 8;
+      continue;
+    }
+    const auto byte = static_cast<unsigned char>(bytes[i++]);
+    if (kNeedsEscape[byte]) {
+      at = put_escape(at, byte);
+    } else {
+      *at++ = static_cast<char>(byte);
+    }
+  }
+  return at;
+}
+
+// Long texts are escaped a piece at a time, so the room asked for stays modest.
+constexpr std::size_t kEscapePiece = 512;
 
 template <class Integer>
 void append_integer(std::string& out, Integer value) {
@@ -69,30 +114,12 @@ void append_integer(std::string& out, Integer value) {
 
 void append_json_string(std::string& out, std::string_view text) {
   out.push_back('"');
-  // Runs of bytes that need no escape are appended whole; most texts are one run.
-  std::size_t run_start = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    while (i + 8 <= text.size() && !block_needs_escape(text.data() + i)) i += 8;
-    if (i == text.size()) break;
-    auto byte = static_cast<unsigned char>(text[i]);
-    if (!kNeedsEscape[byte]) continue;
-    out.append(text.data() + run_start, i - run_start);
-    run_start = i + 1;
-    switch (byte) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case 0x08: out += "\\b"; break;
-      case 0x09: out += "\\t"; break;
-      case 0x0A: out += "\\n"; break;
-      case 0x0C: out += "\\f"; break;
-      case 0x0D: out += "\\r"; break;
-      default:
-        out += "\\u00";
-        out.push_back(kHexDigits[byte >> 4]);
-        out.push_back(kHexDigits[byte & 0xF]);
-    }
+  char piece[escaped_room(kEscapePiece)];
+  while (!text.empty()) {
+    const std::string_view part = text.substr(0, kEscapePiece);
+    out.append(piece, put_escaped(piece, part));
+    text.remove_prefix(part.size());
   }
-  out.append(text.data() + run_start, text.size() - run_start);
   out.push_back('"');
 }
 
@@ -150,35 +177,100 @@ void append_json_float(std::string& out, double value) {
 void JsonTextWriter::drain_into(std::function<void(std::string_view)> sink, std::size_t threshold) {
   sink_ = std::move(sink);
   drain_threshold_ = threshold;
+  limit_ = pos_;  // the next write settles where the limit stands
+}
+
+void JsonTextWriter::make_room(std::size_t size) {
+  std::size_t used = written();
+  if (sink_ && used > 0 && used >= drain_threshold_) {
+    sink_(std::string_view(begin_, used));
+    pos_ = begin_;
+    used = 0;
+  }
+  if (static_cast<std::size_t>(end_ - pos_) < size) {
+    const std::size_t capacity = std::max({used + size, 2 * buffer_.size(), std::size_t{256}});
+    buffer_.resize(capacity);
+    begin_ = buffer_.data();
+    pos_ = begin_ + used;
+    end_ = begin_ + capacity;
+  }
+  limit_ = end_;
+  if (sink_ && drain_threshold_ < static_cast<std::size_t>(end_ - begin_)) {
+    // Past the threshold the limit stands behind pos_, so the next write comes back here to drain.
+    limit_ = begin_ + drain_threshold_;
+  }
+}
+
+std::string JsonTextWriter::take_text() {
+  buffer_.resize(written());
+  std::string text = std::move(buffer_);
+  buffer_ = std::string();
+  begin_ = pos_ = end_ = limit_ = nullptr;
+  return text;
+}
+
+void JsonTextWriter::raw(std::string_view text) {
+  char* at = room(text.size());
+  std::memcpy(at, text.data(), text.size());
+  pos_ = at + text.size();
+}
+
+void JsonTextWriter::quoted(std::string_view text) {
+  char* at = room(escaped_room(std::min(text.size(), kEscapePiece)) + 2);
+  *at++ = '"';
+  while (text.size() > kEscapePiece) {
+    pos_ = put_escaped(at, text.substr(0, kEscapePiece));
+    text.remove_prefix(kEscapePiece);
+    at = room(escaped_room(std::min(text.size(), kEscapePiece)) + 1);
+  }
+  at = put_escaped(at, text);
+  *at++ = '"';
+  pos_ = at;
+}
+
+void JsonTextWriter::line_break(bool comma) {
+  if (depth_ <= kFastDepth) {
+    char* at = room(1 + kBreakCopy);
+    *at = ',';
+    at += comma ? 1 : 0;
+    std::memcpy(at, kBreak.data() + 1, kBreakCopy);
+    pos_ = at + 1 + 2 * depth_;
+    return;
+  }
+  const std::size_t width = 2 * depth_;
+  char* at = room(2 + width);
+  *at = ',';
+  at += comma ? 1 : 0;
+  *at++ = '\n';
+  std::memset(at, ' ', width);
+  pos_ = at + width;
 }
 
 void JsonTextWriter::before_value() {
-  if (sink_ && out_.size() >= drain_threshold_) {
-    sink_(out_);
-    out_.clear();
-  }
   if (after_key_) {
     after_key_ = false;
     return;
   }
-  if (has_items_.empty()) return;  // a top-level value
-  append_line_break(out_, has_items_.back() != 0, has_items_.size());
-  has_items_.back() = true;
+  if (depth_ == 0) return;  // a top-level value
+  line_break(!first_item_);
+  first_item_ = false;
 }
 
 void JsonTextWriter::open(char bracket) {
   before_value();
-  out_.push_back(bracket);
-  has_items_.push_back(false);
+  *room(1) = bracket;
+  ++pos_;
+  ++depth_;
+  first_item_ = true;
 }
 
 void JsonTextWriter::close(char bracket) {
-  bool had_items = has_items_.back();
-  has_items_.pop_back();
-  if (had_items) {
-    append_line_break(out_, false, has_items_.size());
-  }
-  out_.push_back(bracket);
+  const bool had_items = !first_item_;
+  --depth_;
+  first_item_ = false;
+  if (had_items) line_break(false);
+  *room(1) = bracket;
+  ++pos_;
 }
 
 void JsonTextWriter::begin_object() { open('{'); }
@@ -188,67 +280,72 @@ void JsonTextWriter::end_array() { close(']'); }
 
 void JsonTextWriter::key(std::string_view name) {
   before_value();
-  append_json_string(out_, name);
-  out_ += ": ";
+  quoted(name);
+  raw(": ");
   after_key_ = true;
 }
 
 void JsonTextWriter::plain_key(std::string_view name) {
-  // Members are most of what a report holds: the usual one, inside an object at a modest depth,
-  // goes out as a single append of its line break, indent and key.
-  constexpr std::size_t kLongestKey = 64;
-  const std::size_t levels = has_items_.size();
-  if (!after_key_ && levels > 0 && 2 * levels <= kIndentSpaces && name.size() <= kLongestKey &&
-      !(sink_ && out_.size() >= drain_threshold_)) {
-    const bool comma = has_items_.back() != 0;
-    const std::size_t break_size = (comma ? 2 : 1) + 2 * levels;
-    char line[2 + kIndentSpaces + 1 + kLongestKey + 3];
-    std::memcpy(line, kBreak.data() + (comma ? 0 : 1), break_size);
-    char* at = line + break_size;
-    *at++ = '"';
-    std::memcpy(at, name.data(), name.size());
-    at += name.size();
-    std::memcpy(at, "\": ", 3);
-    out_.append(line, static_cast<std::size_t>(at + 3 - line));
-    has_items_.back() = true;
-    after_key_ = true;
+  before_value();
+  char* at = room(name.size() + 4);
+  *at++ = '"';
+  std::memcpy(at, name.data(), name.size());
+  at += name.size();
+  std::memcpy(at, "\": ", 3);
+  pos_ = at + 3;
+  after_key_ = true;
+}
+
+void JsonTextWriter::member_key(const JsonMemberKey& name) {
+  // Members are most of what a document holds: the usual one, inside an object at a modest depth,
+  // is its line break, indent and key in two copies of fixed sizes.
+  if (after_key_ || depth_ == 0 || depth_ > kFastDepth || name.text_size_ == 0) {
+    plain_key(name.name_);
     return;
   }
-  before_value();
-  out_.push_back('"');
-  out_.append(name);
-  out_.append("\": ", 3);
+  char* at = room(1 + kBreakCopy + JsonMemberKey::kTextCapacity);
+  *at = ',';
+  at += first_item_ ? 0 : 1;
+  std::memcpy(at, kBreak.data() + 1, kBreakCopy);
+  at += 1 + 2 * depth_;
+  std::memcpy(at, name.text_.data(), JsonMemberKey::kTextCapacity);
+  pos_ = at + name.text_size_;
+  first_item_ = false;
   after_key_ = true;
 }
 
 void JsonTextWriter::null_value() {
   before_value();
-  out_ += "null";
+  raw("null");
 }
 
 void JsonTextWriter::bool_value(bool value) {
   before_value();
-  out_ += value ? "true" : "false";
+  raw(value ? "true" : "false");
 }
 
 void JsonTextWriter::unsigned_value(std::uint64_t value) {
   before_value();
-  append_integer(out_, value);
+  char* at = room(20);
+  pos_ = std::to_chars(at, at + 20, value).ptr;
 }
 
 void JsonTextWriter::integer_value(std::int64_t value) {
   before_value();
-  append_integer(out_, value);
+  char* at = room(20);
+  pos_ = std::to_chars(at, at + 20, value).ptr;
 }
 
 void JsonTextWriter::float_value(double value) {
   before_value();
-  append_json_float(out_, value);
+  std::string text;
+  append_json_float(text, value);
+  raw(text);
 }
 
 void JsonTextWriter::string_value(std::string_view value) {
   before_value();
-  append_json_string(out_, value);
+  quoted(value);
 }
 
 void JsonTextWriter::json_value(const JsonValue& root) {

@@ -195,19 +195,23 @@ TEST(JsonTextWriter, PlainKeyWritesLikeKey) {
   EXPECT_EQ(plain.text(), "{\n  \"source_ref\": [\n    1\n  ]\n}");
 }
 
-// plain_key has a one-append road for short keys at modest depths; keys of every length, at
-// depths on both sides of where that road ends, and a draining writer give what key() gives.
+// plain_key and member_key have fast roads for short keys at modest depths; keys of every length
+// (on both sides of what a JsonMemberKey lays out), at depths on both sides of where those roads end,
+// and a draining writer give what key() gives.
 TEST(JsonTextWriter, PlainKeyWritesLikeKeyAtEveryDepthAndLength) {
   struct Case {
     int depth;
     std::size_t key_length;
     std::size_t drain_threshold;  // 0: no draining
   };
-  const Case cases[] = {{1, 0, 0},  {1, 1, 0},   {2, 64, 0},  {2, 65, 0},  {31, 10, 0},
-                        {32, 64, 0}, {33, 10, 0}, {40, 65, 0}, {3, 20, 1},  {33, 64, 5}};
+  const Case cases[] = {{1, 0, 0},   {1, 1, 0},   {2, 44, 0},  {2, 45, 0},  {2, 64, 0},
+                        {2, 65, 0},  {31, 10, 0}, {32, 44, 0}, {32, 64, 0}, {33, 10, 0},
+                        {40, 65, 0}, {3, 20, 1},  {33, 64, 5}, {32, 44, 7}, {4, 44, 300}};
+  enum class Road { Key, Plain, Member };
   for (const Case& c : cases) {
     const std::string name(c.key_length, 'k');
-    auto write = [&](bool use_plain) {
+    const JsonMemberKey member_name(name);
+    auto write = [&](Road road) {
       JsonTextWriter writer;
       std::string drained;
       if (c.drain_threshold > 0) {
@@ -217,7 +221,11 @@ TEST(JsonTextWriter, PlainKeyWritesLikeKeyAtEveryDepthAndLength) {
         writer.begin_object();
         // Two members per level: the first has no comma before it, the second has.
         for (int member = 0; member < 2; ++member) {
-          use_plain ? writer.plain_key(name) : writer.key(name);
+          switch (road) {
+            case Road::Key: writer.key(name); break;
+            case Road::Plain: writer.plain_key(name); break;
+            case Road::Member: writer.member_key(member_name); break;
+          }
           if (member == 0) writer.bool_value(true);
         }
       }
@@ -225,11 +233,119 @@ TEST(JsonTextWriter, PlainKeyWritesLikeKeyAtEveryDepthAndLength) {
       for (int level = 0; level < c.depth; ++level) writer.end_object();
       return drained + writer.take_text();
     };
-    const std::string expected = write(false);
-    EXPECT_EQ(write(true), expected) << c.depth << " " << c.key_length;
+    const std::string expected = write(Road::Key);
+    EXPECT_EQ(write(Road::Plain), expected) << c.depth << " " << c.key_length;
+    EXPECT_EQ(write(Road::Member), expected) << c.depth << " " << c.key_length;
     EXPECT_NE(expected.find(std::string(2 * c.depth, ' ') + "\"" + name + "\": null"),
               std::string::npos)
         << c.depth << " " << c.key_length;
+  }
+}
+
+// The escape of a text byte by byte, to check the writer's blockwise one against.
+std::string escaped_byte_by_byte(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20) {
+      const char* named = byte == '\b' ? "\\b" : byte == '\t' ? "\\t" : byte == '\n' ? "\\n"
+                        : byte == '\f' ? "\\f" : byte == '\r' ? "\\r" : nullptr;
+      if (named != nullptr) {
+        out += named;
+      } else {
+        static constexpr char kHex[] = "0123456789abcdef";
+        out += "\\u00";
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0xF];
+      }
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+// Long texts are escaped in pieces and may outgrow the buffer or cross a drain: escapes next to
+// the piece and block boundaries, texts with none at all, and every kind of drain give the same
+// text as a byte-by-byte escape.
+TEST(JsonTextWriter, LongStringsAcrossPiecesBuffersAndDrains) {
+  std::vector<std::string> texts;
+  for (std::size_t length : {7u, 8u, 9u, 15u, 16u, 17u, 511u, 512u, 513u, 1023u, 1024u, 1025u, 70000u}) {
+    std::string plain(length, 'x');
+    for (std::size_t i = 0; i < length; ++i) plain[i] = static_cast<char>('a' + i % 26);
+    texts.push_back(plain);
+    for (std::size_t at : {std::size_t{0}, length / 2, length - 1, std::size_t{511}, std::size_t{512},
+                           std::size_t{1023}}) {
+      if (at >= length) continue;
+      std::string with_escape = plain;
+      with_escape[at] = '\n';
+      texts.push_back(with_escape);
+    }
+    texts.push_back(std::string(length, '"'));  // every byte grows six-fold at most; here two-fold
+    texts.push_back(std::string(length, '\x01'));
+  }
+  for (std::size_t threshold : {std::size_t{0}, std::size_t{1}, std::size_t{100}, std::size_t{4096}}) {
+    for (const std::string& text : texts) {
+      const std::string expected = escaped_byte_by_byte(text);
+      std::string appended;
+      append_json_string(appended, text);
+      ASSERT_EQ(appended, expected) << text.size();
+
+      JsonTextWriter writer;
+      std::string drained;
+      if (threshold > 0) {
+        writer.drain_into([&](std::string_view piece) { drained += piece; }, threshold);
+      }
+      writer.begin_array();
+      writer.string_value(text);
+      writer.string_value(text);
+      writer.end_array();
+      drained += writer.take_text();
+      ASSERT_EQ(drained, "[\n  " + expected + ",\n  " + expected + "\n]") << text.size() << " " << threshold;
+    }
+  }
+}
+
+// A draining writer holds at most the threshold and one write's text; what it hands out, in any
+// pieces, joins to the text an undrained writer makes.
+TEST(JsonTextWriter, DrainsAtEveryThreshold) {
+  auto write = [](JsonTextWriter& writer) {
+    const JsonMemberKey id("id");
+    const JsonMemberKey items("items");
+    writer.begin_object();
+    writer.member_key(items);
+    writer.begin_array();
+    for (std::uint64_t i = 0; i < 40; ++i) {
+      writer.begin_object();
+      writer.member_key(id);
+      writer.unsigned_value(i * 1000003);
+      writer.key("na\"me");
+      writer.string_value(std::string(i, 'v'));
+      writer.end_object();
+    }
+    writer.end_array();
+    writer.end_object();
+  };
+  JsonTextWriter whole;
+  write(whole);
+  const std::string expected(whole.text());
+  for (std::size_t threshold = 1; threshold <= 300; ++threshold) {
+    JsonTextWriter writer;
+    std::vector<std::string> pieces;
+    writer.drain_into([&](std::string_view piece) { pieces.emplace_back(piece); }, threshold);
+    write(writer);
+    std::string joined;
+    for (const std::string& piece : pieces) {
+      ASSERT_GE(piece.size(), threshold);
+      // A piece goes out at the first write past the threshold: one member's text at most.
+      ASSERT_LT(piece.size(), threshold + 200) << threshold;
+      joined += piece;
+    }
+    joined += writer.take_text();
+    ASSERT_EQ(joined, expected) << threshold;
   }
 }
 
