@@ -23,26 +23,81 @@ constexpr auto kNeedsEscape = [] {
   return table;
 }();
 
-// Whether any of the 8 bytes at `bytes` needs an escape, tested a word at a time: a byte below
-// 0x20, or a quote or backslash (which the XOR turns into a zero byte).
-bool block_needs_escape(const char* bytes) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+
+// The bytes of `word` that need an escape, flagged in their high bits (exact as to whether there
+// is any): a byte below 0x20, or a quote or backslash (which the XOR turns into a zero byte).
+std::uint64_t escape_flags(std::uint64_t word) {
   constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-  std::uint64_t word;
-  std::memcpy(&word, bytes, sizeof word);
-  auto has_zero_byte = [](std::uint64_t value) { return ((value - kOnes) & ~value & kHighs) != 0; };
-  const bool below_space = ((word - kOnes * 0x20) & ~word & kHighs) != 0;
-  return below_space || has_zero_byte(word ^ (kOnes * '"')) || has_zero_byte(word ^ (kOnes * '\\'));
+  auto zero_bytes = [](std::uint64_t value) { return (value - kOnes) & ~value & kHighs; };
+  const std::uint64_t below_space = (word - kOnes * 0x20) & ~word & kHighs;
+  return below_space | zero_bytes(word ^ (kOnes * '"')) | zero_bytes(word ^ (kOnes * '\\'));
 }
 
-// A comma, a line break and the indent of the usual depths (two spaces a level), to be cut from.
-// Writers copy kBreakCopy bytes of it whole and keep what they need, so one fixed-size copy serves
-// every depth up to kFastDepth.
-constexpr std::size_t kFastDepth = 32;
-constexpr std::size_t kBreakCopy = 1 + 2 * kFastDepth;
-constexpr std::string_view kBreak =
-    ",\n                                                                ";
-static_assert(kBreak.size() == 1 + kBreakCopy);
+template <class Word>
+Word load(const char* bytes) {
+  Word word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// Whether any of the 8 bytes at `bytes` needs an escape.
+bool block_needs_escape(const char* bytes) { return escape_flags(load<std::uint64_t>(bytes)) != 0; }
+
+// The same for 16 bytes, in one vector where the compiler has them.
+#if defined(__GNUC__) || defined(__clang__)
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+bool block16_needs_escape(const char* bytes) {
+  const auto block = load<Bytes16>(bytes);
+  const auto hits = (block < 0x20) | (block == '"') | (block == '\\');
+  std::uint64_t halves[2];
+  std::memcpy(halves, &hits, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
+}
+#else
+bool block16_needs_escape(const char* bytes) {
+  return block_needs_escape(bytes) || block_needs_escape(bytes + 8);
+}
+#endif
+
+// Copies `text` to `at` (which has text.size() bytes) when none of its bytes needs an escape, and
+// says whether it did; what it copied before finding one is left for the caller to overwrite.
+// The text is read in blocks, the last overlapping the one before, so there is no byte loop but
+// for texts of under 4 bytes.
+bool copy_if_plain(char* at, std::string_view text) {
+  const char* const bytes = text.data();
+  const std::size_t size = text.size();
+  if (size >= 16) {
+    for (std::size_t i = 0; i + 16 < size; i += 16) {
+      if (block16_needs_escape(bytes + i)) return false;
+      std::memcpy(at + i, bytes + i, 16);
+    }
+    if (block16_needs_escape(bytes + size - 16)) return false;
+    std::memcpy(at + size - 16, bytes + size - 16, 16);
+    return true;
+  }
+  if (size >= 8) {
+    const auto first = load<std::uint64_t>(bytes);
+    const auto last = load<std::uint64_t>(bytes + size - 8);
+    if ((escape_flags(first) | escape_flags(last)) != 0) return false;
+    std::memcpy(at, &first, 8);
+    std::memcpy(at + size - 8, &last, 8);
+    return true;
+  }
+  if (size >= 4) {
+    const auto first = load<std::uint32_t>(bytes);
+    const auto last = load<std::uint32_t>(bytes + size - 4);
+    if (escape_flags(first | (std::uint64_t{last} << 32)) != 0) return false;
+    std::memcpy(at, &first, 4);
+    std::memcpy(at + size - 4, &last, 4);
+    return true;
+  }
+  for (std::size_t i = 0; i < size; ++i) {
+    if (kNeedsEscape[static_cast<unsigned char>(bytes[i])]) return false;
+    at[i] = bytes[i];
+  }
+  return true;
+}
 
 // Writes the escape of `byte`, one that needs it, at `at`.
 char* put_escape(char* at, unsigned char byte) {
@@ -67,22 +122,12 @@ char* put_escape(char* at, unsigned char byte) {
 constexpr std::size_t escaped_room(std::size_t size) { return 6 * size; }
 
 // Writes `text` escaped (without quotes) at `at`, which has escaped_room(text.size()) bytes.
-// Runs of bytes that need no escape are copied 8 at a time; when all of a text of 8 bytes or more
-// needs none, its last block is copied overlapping the one before, so it ends without a byte loop.
 char* put_escaped(char* at, std::string_view text) {
+  if (copy_if_plain(at, text)) return at + text.size();
+  // Runs of bytes that need no escape are still copied a block at a time.
   const char* const bytes = text.data();
   const std::size_t size = text.size();
   std::size_t i = 0;
-  while (i + 8 <= size && !block_needs_escape(bytes + i)) {
-    std::memcpy(at, bytes + i, 8);
-    at += 8;
-    i += 8;
-  }
-  if (i == size) return at;
-  if (size >= 8 && i + 8 > size && !block_needs_escape(bytes + size - 8)) {
-    std::memcpy(at - (i - (size - 8)), bytes + size - 8, 8);
-    return at + (size - i);
-  }
   while (i < size) {
     if (i + 8 <= size && !block_needs_escape(bytes + i)) {
       std::memcpy(at, bytes + i, 8);
@@ -233,7 +278,7 @@ void JsonTextWriter::line_break(bool comma) {
     char* at = room(1 + kBreakCopy);
     *at = ',';
     at += comma ? 1 : 0;
-    std::memcpy(at, kBreak.data() + 1, kBreakCopy);
+    std::memcpy(at, kLineBreak, kBreakCopy);
     pos_ = at + 1 + 2 * depth_;
     return;
   }
@@ -293,24 +338,6 @@ void JsonTextWriter::plain_key(std::string_view name) {
   at += name.size();
   std::memcpy(at, "\": ", 3);
   pos_ = at + 3;
-  after_key_ = true;
-}
-
-void JsonTextWriter::member_key(const JsonMemberKey& name) {
-  // Members are most of what a document holds: the usual one, inside an object at a modest depth,
-  // is its line break, indent and key in two copies of fixed sizes.
-  if (after_key_ || depth_ == 0 || depth_ > kFastDepth || name.text_size_ == 0) {
-    plain_key(name.name_);
-    return;
-  }
-  char* at = room(1 + kBreakCopy + JsonMemberKey::kTextCapacity);
-  *at = ',';
-  at += first_item_ ? 0 : 1;
-  std::memcpy(at, kBreak.data() + 1, kBreakCopy);
-  at += 1 + 2 * depth_;
-  std::memcpy(at, name.text_.data(), JsonMemberKey::kTextCapacity);
-  pos_ = at + name.text_size_;
-  first_item_ = false;
   after_key_ = true;
 }
 

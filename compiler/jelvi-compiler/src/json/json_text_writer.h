@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -28,7 +29,7 @@ void append_json_float(std::string& out, double value);
 // of a member is a copy of one fixed size. Names too long for that are kept as they are.
 class JsonMemberKey {
  public:
-  static constexpr std::size_t kTextCapacity = 48;
+  static constexpr std::size_t kTextCapacity = 32;
 
   constexpr explicit JsonMemberKey(std::string_view name) : name_(name) {
     if (name.size() + 4 > kTextCapacity) return;
@@ -65,7 +66,7 @@ class JsonTextWriter {
   void key(std::string_view name);
   // The same for a name the caller knows needs no escape (a fixed key of a record's table).
   void plain_key(std::string_view name);
-  void member_key(const JsonMemberKey& name);
+  inline void member_key(const JsonMemberKey& name);
 
   void null_value();
   void bool_value(bool value);
@@ -84,6 +85,14 @@ class JsonTextWriter {
   std::string take_text();
 
  private:
+  // A line break and the indent of kFastDepth levels (two spaces each). Writers copy all of it and
+  // keep what they need, so one copy of a fixed size serves every depth up to kFastDepth.
+  static constexpr std::size_t kFastDepth = 32;
+  static constexpr std::size_t kBreakCopy = 1 + 2 * kFastDepth;
+  static constexpr char kLineBreak[kBreakCopy + 1] =
+      "\n                                                                ";
+  static_assert(sizeof kLineBreak == kBreakCopy + 1);
+
   // Room for `size` more bytes at pos_, which the caller then fills and moves pos_ past. This is
   // the only check of a write: limit_ stands at the drain threshold when there is a sink, so
   // reaching the threshold and running out of buffer both lead to make_room.
@@ -116,6 +125,24 @@ class JsonTextWriter {
   bool first_item_ = true;
   bool after_key_ = false;
 };
+
+// Members are most of what a document holds: the usual one, inside an object at a modest depth, is
+// its comma, line break, indent and key in copies of fixed sizes.
+void JsonTextWriter::member_key(const JsonMemberKey& name) {
+  if (after_key_ || depth_ - 1 >= kFastDepth || name.text_size_ == 0) {  // depth 0 wraps around
+    plain_key(name.name_);
+    return;
+  }
+  char* at = room(1 + kBreakCopy + JsonMemberKey::kTextCapacity);
+  *at = ',';
+  at += first_item_ ? 0 : 1;
+  std::memcpy(at, kLineBreak, kBreakCopy);
+  at += 1 + 2 * depth_;
+  std::memcpy(at, name.text_.data(), JsonMemberKey::kTextCapacity);
+  pos_ = at + name.text_size_;
+  first_item_ = false;
+  after_key_ = true;
+}
 
 // Prints `value` as pretty JSON text, without a trailing newline.
 std::string print_json_text(const JsonValue& value);

@@ -204,9 +204,10 @@ TEST(JsonTextWriter, PlainKeyWritesLikeKeyAtEveryDepthAndLength) {
     std::size_t key_length;
     std::size_t drain_threshold;  // 0: no draining
   };
-  const Case cases[] = {{1, 0, 0},   {1, 1, 0},   {2, 44, 0},  {2, 45, 0},  {2, 64, 0},
-                        {2, 65, 0},  {31, 10, 0}, {32, 44, 0}, {32, 64, 0}, {33, 10, 0},
-                        {40, 65, 0}, {3, 20, 1},  {33, 64, 5}, {32, 44, 7}, {4, 44, 300}};
+  const Case cases[] = {{1, 0, 0},   {1, 1, 0},   {2, 28, 0},  {2, 29, 0},   {2, 44, 0},
+                        {2, 45, 0},  {2, 64, 0},  {2, 65, 0},  {31, 10, 0},  {32, 28, 0},
+                        {32, 44, 0}, {32, 64, 0}, {33, 10, 0}, {40, 65, 0},  {3, 20, 1},
+                        {33, 64, 5}, {32, 28, 7}, {32, 44, 7}, {4, 28, 300}, {4, 44, 300}};
   enum class Road { Key, Plain, Member };
   for (const Case& c : cases) {
     const std::string name(c.key_length, 'k');
@@ -266,6 +267,33 @@ std::string escaped_byte_by_byte(std::string_view text) {
     }
   }
   return out + "\"";
+}
+
+// Texts are copied in blocks of 16, 8 and 4 bytes, the last block overlapping the one before: texts
+// of distinct bytes of every length up to a few blocks, plain and with an escape at each position,
+// give what a byte-by-byte escape gives, through both the function and the writer.
+TEST(JsonTextWriter, ShortTextsOfEveryLengthAndEscapePosition) {
+  for (std::size_t length = 0; length <= 70; ++length) {
+    std::string plain(length, ' ');
+    for (std::size_t i = 0; i < length; ++i) plain[i] = static_cast<char>(0x21 + (i * 7) % 0x5e);
+    for (std::size_t i = 0; i < length; ++i) {
+      if (plain[i] == '"' || plain[i] == '\\') plain[i] = static_cast<char>(0x80 + i);
+    }
+    std::vector<std::string> texts{plain};
+    for (std::size_t at = 0; at < length; ++at) {
+      texts.push_back(plain);
+      texts.back()[at] = at % 2 == 0 ? '"' : '\x1f';
+    }
+    for (const std::string& text : texts) {
+      const std::string expected = escaped_byte_by_byte(text);
+      std::string appended;
+      append_json_string(appended, text);
+      ASSERT_EQ(appended, expected) << length;
+      JsonTextWriter writer;
+      writer.string_value(text);
+      ASSERT_EQ(writer.text(), expected) << length;
+    }
+  }
 }
 
 // Long texts are escaped in pieces and may outgrow the buffer or cross a drain: escapes next to
