@@ -121,10 +121,9 @@ char* put_escape(char* at, unsigned char byte) {
 // The most bytes the escaped form of `size` bytes takes.
 constexpr std::size_t escaped_room(std::size_t size) { return 6 * size; }
 
-// Writes `text` escaped (without quotes) at `at`, which has escaped_room(text.size()) bytes.
-char* put_escaped(char* at, std::string_view text) {
-  if (copy_if_plain(at, text)) return at + text.size();
-  // Runs of bytes that need no escape are still copied a block at a time.
+// put_escaped for a text with a byte to escape. Runs of bytes that need no escape are still copied
+// a block at a time. Kept out of line, so that the common road keeps few registers.
+[[gnu::noinline]] char* put_escaped_bytes(char* at, std::string_view text) {
   const char* const bytes = text.data();
   const std::size_t size = text.size();
   std::size_t i = 0;
@@ -143,6 +142,12 @@ char* put_escaped(char* at, std::string_view text) {
     }
   }
   return at;
+}
+
+// Writes `text` escaped (without quotes) at `at`, which has escaped_room(text.size()) bytes.
+char* put_escaped(char* at, std::string_view text) {
+  if (copy_if_plain(at, text)) return at + text.size();
+  return put_escaped_bytes(at, text);
 }
 
 // Long texts are escaped a piece at a time, so the room asked for stays modest.
