@@ -56,7 +56,7 @@ bool next_non_comment_child(TSTreeCursor &cursor, bool include_current) {
 }
 
 CstConverter::CstConverter(std::string source_id, std::string_view source)
-    : source_id_(std::move(source_id)), source_(source) {}
+    : source_id_(std::move(source_id)), source_(source), source_is_utf8_(is_valid_utf8(source)) {}
 
 void CstConverter::push_diagnostic(ParseDiagnosticCode code, TSNode node,
                                    std::string_view message) {
@@ -85,7 +85,11 @@ std::string CstConverter::node_text(TSNode node) const {
   const std::size_t end = ts_node_end_byte(node);
   if (start > end || end > source_.size()) return {};
   const std::string_view text = source_.substr(start, end - start);
-  if (!is_valid_utf8(text)) return {};
+  const auto on_boundary = [&](std::size_t at) {
+    return at == source_.size() || (static_cast<unsigned char>(source_[at]) & 0xC0) != 0x80;
+  };
+  const bool valid = source_is_utf8_ ? on_boundary(start) && on_boundary(end) : is_valid_utf8(text);
+  if (!valid) return {};
   return std::string(text);
 }
 

@@ -57,6 +57,9 @@ class CstConverter {
   SourceId source_id_;
   std::vector<ParseDiagnostic> diagnostics_;
   std::string_view source_;
+  // Checked once: a node of a valid text is valid exactly when it starts and ends on character
+  // boundaries, which costs two byte tests instead of a scan of every node's text.
+  bool source_is_utf8_;
 };
 
 }  // namespace jelvi

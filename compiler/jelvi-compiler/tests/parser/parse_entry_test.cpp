@@ -109,6 +109,35 @@ TEST(ParseEntry, ColumnsCountBytes) {
   EXPECT_GE(diagnostic.source_ref->start_column, 23u);
 }
 
+// Node texts are copied only when they are valid UTF-8. A source with a bad byte somewhere still
+// gives every other node its text, and a valid source gives multi-byte texts whole.
+TEST(ParseEntry, NodeTextsAroundInvalidAndMultiByteText) {
+  struct Case {
+    std::string source;
+    std::string type_text;
+    std::string value_text;
+  };
+  const Case cases[] = {
+      {"module a\n# bad \xFF byte\ndefine A as Int = 1\n", "Int", "int:1"},
+      {"module a\ndefine A as Int = 1 # bad \xC3\n", "Int", "int:1"},
+      {"module a\n# \xE3\x80\x80 wide\ndefine A as Int = 1\n", "Int", "int:1"},
+      {"module a\ndefine A as Text = \"\xE3\x80\x80\"\n", "Text", "\"\xE3\x80\x80\""},
+      {"module a\ndefine A as Text = \"\xE3\x80\x80\" # \xFF\n", "Text", "\"\xE3\x80\x80\""},
+      // Text runs of an interpolated string that begin and end with a wide character.
+      {"module a\ndefine A as Text = f\"\xE3\x80\x80{x}\xC3\xA9\"\n", "Text",
+       "(++ (++ (++ \"\" \"\xE3\x80\x80\") x) \"\xC3\xA9\")"},
+  };
+  for (const Case &c : cases) {
+    const ParseOutcome outcome = parse_text(c.source);
+    ASSERT_TRUE(outcome.syntax_tree) << testing::PrintToString(diagnostics_text(outcome));
+    EXPECT_EQ(outcome.syntax_tree->module.name, "a");
+    const auto &define = outcome.syntax_tree->declarations.at(0).as<DeclarationKind::Define>();
+    EXPECT_EQ(define.name, "A");
+    EXPECT_EQ(define.type.text, c.type_text);
+    EXPECT_EQ(testing_support::expression_text(define.value), c.value_text);
+  }
+}
+
 TEST(ParseEntry, SourcesBeyondThirtyTwoBitOffsetsAreRefused) {
   // Only the length is looked at: the parser's offsets are 32-bit, so such a text gets the no-tree
   // outcome without being read.
