@@ -17,10 +17,13 @@ namespace jelvi {
 
 namespace {
 
-// Reads a JSON value into the member at `member` (already holding its type's empty value), or
-// gives the first error. The number word tells the messages of number members apart.
+// Reads a value into the member at `member` (already holding its type's empty value), or gives
+// the first error; one reader per value source. The number word tells the messages of number
+// members apart.
 struct AirMemberReader {
   std::optional<AirReadError> (*read)(JsonValue&& value, void* member, AirNumberWord number_word);
+  std::optional<AirReadError> (*read_tape)(JsonTapeValue&& value, void* member,
+                                           AirNumberWord number_word);
 };
 
 template <class T>
@@ -101,40 +104,50 @@ class RecordKeyMatcher {
   std::size_t next_ = 0;
 };
 
-std::optional<AirReadError> read_entry(const AirReadEntry& entry, JsonValue&& value, void* record) {
-  return entry.ops->read(std::move(value), entry.member(record), entry.number_word);
+// Every reader below is generic over its value source V: a JsonValue, or a JsonTapeValue (see
+// tape_value_readers.h), so the tape and the JSON value are read by the same logic.
+template <class V>
+std::optional<AirReadError> read_entry(const AirReadEntry& entry, V&& value, void* record) {
+  if constexpr (std::is_same_v<V, JsonTapeValue>) {
+    return entry.ops->read_tape(std::move(value), entry.member(record), entry.number_word);
+  } else {
+    return entry.ops->read(std::move(value), entry.member(record), entry.number_word);
+  }
 }
 
 // The array form: position i holds the member declared at i. A present element is always read,
 // null included; past the array's end a member takes its empty value or the read fails with the
 // position of the first member that has none; elements beyond the last member are refused, unread,
 // once every member has been read.
-std::optional<AirReadError> read_record_elements(const AirRecordReadLayout& layout,
-                                                 JsonArray& elements, void* record) {
+template <class V>
+std::optional<AirReadError> read_record_elements(const AirRecordReadLayout& layout, V&& value,
+                                                 void* record) {
+  auto elements = array_elements(std::move(value));
   const std::size_t count = layout.entries.size();
   for (std::size_t position = 0; position < count; ++position) {
     const AirReadEntry& entry = layout.entries[position];
     if (position < elements.size()) {
-      if (auto failure = read_entry(entry, std::move(elements[position]), record)) return failure;
+      if (auto failure = read_entry(entry, elements.take(), record)) return failure;
       continue;
     }
     if (array_position_has_default(entry.omission)) continue;
     return invalid_length(position, describe_record_length(layout.name, count));
   }
   if (elements.size() > count) return too_many_elements(elements.size());
-  return std::nullopt;
+  return elements.finish();
 }
 
 // The object form: entries are taken in key order and each matched key's value is read at once,
 // so a bad value is reported before any later key and before any missing one; unmatched keys are
 // skipped unread or, where the table says so, refused when they are reached. Missing required keys
 // are reported last, the first in declaration order.
-std::optional<AirReadError> read_record_fields(const AirRecordReadLayout& layout,
-                                               JsonObject& entries, void* record) {
+template <class V>
+std::optional<AirReadError> read_record_fields(const AirRecordReadLayout& layout, V&& entries,
+                                               void* record) {
   std::array<bool, kMaxRecordFields> met{};
   RecordKeyMatcher matcher(layout);
   std::optional<AirReadError> failure = take_object_entries(
-      entries, [&](const std::string& key, JsonValue&& value) -> std::optional<AirReadError> {
+      std::move(entries), [&](std::string_view key, V&& value) -> std::optional<AirReadError> {
         const std::optional<std::size_t> matched = matcher.match(key);
         if (!matched) {
           if (layout.unknown_keys == AirUnknownKeys::Refuse) return unknown_field(key, layout.keys);
@@ -152,10 +165,11 @@ std::optional<AirReadError> read_record_fields(const AirRecordReadLayout& layout
   return std::nullopt;
 }
 
-std::optional<AirReadError> read_record_into(const AirRecordReadLayout& layout, JsonValue&& value,
+template <class V>
+std::optional<AirReadError> read_record_into(const AirRecordReadLayout& layout, V&& value,
                                              void* record) {
-  if (value.is_array()) return read_record_elements(layout, value.get_ref<JsonArray&>(), record);
-  if (value.is_object()) return read_record_fields(layout, value.get_ref<JsonObject&>(), record);
+  if (value.is_array()) return read_record_elements(layout, std::move(value), record);
+  if (value.is_object()) return read_record_fields(layout, std::move(value), record);
   return invalid_type(value, describe_expected_record(layout.name));
 }
 
@@ -169,13 +183,20 @@ std::optional<AirReadError> store(AirReadResult<U>&& read, void* member) {
 
 // One member's value, by the member's type: text, numbers under the table's number word, enum
 // names, nested records through their table, and optionals, lists and maps of these.
-template <class Member>
-std::optional<AirReadError> read_member(JsonValue&& value, void* member,
-                                        AirNumberWord number_word) {
+template <class Member, class V>
+std::optional<AirReadError> read_member(V&& value, void* member, AirNumberWord number_word) {
   using namespace air_table_detail;
+  if constexpr (std::is_same_v<V, JsonTapeValue>) {
+    // JSON data on the tape is a whole JsonValue: it reads exactly as it would from one.
+    if (value.holds_data()) return read_member<Member>(value.take_data(), member, number_word);
+  }
   if constexpr (std::is_same_v<Member, JsonValue>) {
-    *static_cast<JsonValue*>(member) = std::move(value);
-    return std::nullopt;
+    if constexpr (std::is_same_v<V, JsonTapeValue>) {
+      return invalid_type(value, "JSON data");
+    } else {
+      *static_cast<JsonValue*>(member) = std::move(value);
+      return std::nullopt;
+    }
   } else if constexpr (std::is_same_v<Member, std::string> || std::is_same_v<Member, SourceId>) {
     return store<Member>(read_json_text(std::move(value)), member);
   } else if constexpr (std::is_unsigned_v<Member> && !std::is_same_v<Member, bool>) {
@@ -188,6 +209,7 @@ std::optional<AirReadError> read_member(JsonValue&& value, void* member,
   } else if constexpr (is_optional<Member>) {
     auto& optional = *static_cast<Member*>(member);
     if (value.is_null()) {
+      take_null(std::move(value));
       optional.reset();
       return std::nullopt;
     }
@@ -199,19 +221,17 @@ std::optional<AirReadError> read_member(JsonValue&& value, void* member,
   } else if constexpr (is_list<Member>) {
     if (!value.is_array()) return invalid_type(value, "a sequence");
     using Element = typename Member::value_type;
-    auto& elements = value.get_ref<JsonArray&>();
+    auto elements = array_elements(std::move(value));
     Member list;
     list.reserve(list_reservation(elements.size(), sizeof(Element)));
-    for (JsonValue& element : elements) {
+    for (std::size_t i = 0; i < elements.size(); ++i) {
       Element read{};
-      if (auto failure = read_member<Element>(std::move(element), &read, number_word)) {
+      if (auto failure = read_member<Element>(elements.take(), &read, number_word)) {
         return failure;
       }
       list.push_back(std::move(read));
     }
-    // The emptied elements go now, in one plain pass, rather than through the JSON value's own
-    // teardown of a container, which moves each element onto a stack first.
-    elements.clear();
+    if (auto failure = elements.finish()) return failure;
     *static_cast<Member*>(member) = std::move(list);
     return std::nullopt;
   } else if constexpr (is_text_map<Member>) {
@@ -219,8 +239,7 @@ std::optional<AirReadError> read_member(JsonValue&& value, void* member,
     using Mapped = typename Member::mapped_type;
     Member map;
     std::optional<AirReadError> failure = take_object_entries(
-        value.get_ref<JsonObject&>(),
-        [&](const std::string& key, JsonValue&& entry_value) -> std::optional<AirReadError> {
+        std::move(value), [&](std::string_view key, V&& entry_value) -> std::optional<AirReadError> {
           Mapped read{};
           if (auto entry_failure = read_member<Mapped>(std::move(entry_value), &read, number_word)) {
             return entry_failure;
@@ -249,7 +268,7 @@ std::optional<AirReadError> read_member(JsonValue&& value, void* member,
 
 template <class T>
 struct AirMemberReaderOf {
-  static constexpr AirMemberReader ops{&read_member<T>};
+  static constexpr AirMemberReader ops{&read_member<T, JsonValue>, &read_member<T, JsonTapeValue>};
 };
 
 }  // namespace
@@ -263,8 +282,20 @@ AirReadResult<R> read_air_record(JsonValue&& value) {
   return record;
 }
 
-#define JELVI_AIR_DEFINE_RECORD_READER(Record) \
-  template AirReadResult<Record> read_air_record<Record>(JsonValue&&);
+template <AirRecord R>
+AirReadResult<R> read_air_record(JsonTape& tape) {
+  JsonTapeCursor cursor(tape);
+  R record{};
+  if (auto failure = read_record_into(kReadLayout<R>, JsonTapeValue(cursor), &record)) {
+    return std::move(*failure);
+  }
+  if (cursor.event() != JsonTapeEvent::Finished) return invalid_type(cursor, "end of input");
+  return record;
+}
+
+#define JELVI_AIR_DEFINE_RECORD_READER(Record)                          \
+  template AirReadResult<Record> read_air_record<Record>(JsonValue&&); \
+  template AirReadResult<Record> read_air_record<Record>(JsonTape&);
 JELVI_AIR_RECORDS(JELVI_AIR_DEFINE_RECORD_READER)
 #undef JELVI_AIR_DEFINE_RECORD_READER
 

@@ -87,6 +87,38 @@ std::optional<AirReadError> take_object_entries(JsonObject& object, OnEntry&& on
   return std::nullopt;
 }
 
+// The same, for an object value whose kind the caller has checked.
+template <class OnEntry>
+std::optional<AirReadError> take_object_entries(JsonValue&& object, OnEntry&& on_entry) {
+  return take_object_entries(object.get_ref<JsonObject&>(), std::forward<OnEntry>(on_entry));
+}
+
+// The elements of an array value whose kind the caller has checked, taken in order. finish()
+// drops the emptied elements in one plain pass, rather than through the JSON value's own teardown
+// of a container, which moves each element onto a stack first.
+class JsonArrayElements {
+ public:
+  explicit JsonArrayElements(JsonValue&& array) : elements_(array.get_ref<JsonArray&>()) {}
+
+  std::size_t size() const { return elements_.size(); }
+  JsonValue&& take() { return std::move(elements_[next_++]); }
+  std::optional<AirReadError> finish() {
+    elements_.clear();
+    return std::nullopt;
+  }
+
+ private:
+  JsonArray& elements_;
+  std::size_t next_ = 0;
+};
+
+inline JsonArrayElements array_elements(JsonValue&& array) {
+  return JsonArrayElements(std::move(array));
+}
+
+// A null needs no stepping over in a JSON value.
+inline void take_null(JsonValue&&) {}
+
 // A JSON object read into a map, each entry's value through `read_entry_value`; anything but an
 // object fails expecting "a map".
 template <class Map, class ReadEntryValue>
