@@ -239,9 +239,11 @@ std::optional<AirReadError> read_member(V&& value, void* member, AirNumberWord n
     using Mapped = typename Member::mapped_type;
     Member map;
     std::optional<AirReadError> failure = take_object_entries(
-        std::move(value), [&](std::string_view key, V&& entry_value) -> std::optional<AirReadError> {
+        std::move(value),
+        [&](std::string_view key, V&& entry_value) -> std::optional<AirReadError> {
           Mapped read{};
-          if (auto entry_failure = read_member<Mapped>(std::move(entry_value), &read, number_word)) {
+          if (auto entry_failure =
+                  read_member<Mapped>(std::move(entry_value), &read, number_word)) {
             return entry_failure;
           }
           map.emplace_hint(map.end(), key, std::move(read));

@@ -51,7 +51,8 @@ inline AirReadError invalid_type(const JsonTapeValue& found, std::string_view ex
 
 AirReadResult<std::string> read_json_text(JsonTapeValue&& value);
 AirReadResult<std::optional<bool>> read_optional_json_bool(JsonTapeValue&& value);
-AirReadResult<std::uint64_t> read_json_unsigned(JsonTapeValue&& value, std::string_view number_word);
+AirReadResult<std::uint64_t> read_json_unsigned(JsonTapeValue&& value,
+                                                std::string_view number_word);
 // Only the name form: the writers never write an enumeration as a map.
 AirReadResult<std::size_t> read_enum_variant(JsonTapeValue&& value,
                                              std::span<const std::string_view> names);
