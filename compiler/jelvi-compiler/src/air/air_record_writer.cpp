@@ -110,7 +110,7 @@ class JsonValueBuilder {
   void copied_key(std::string_view key) { lasting_key(key); }
 
   void lasting_text(std::string_view text) { slot() = std::string(text); }
-  void text(std::string text) { slot() = std::move(text); }
+  void text(std::string&& text) { slot() = std::move(text); }
   void unsigned_value(std::uint64_t value) { slot() = value; }
   void bool_value(bool value) { slot() = value; }
   void null_value() { slot() = nullptr; }
@@ -197,10 +197,10 @@ void member_value(MemberAddress<kTake> member, Out& out) {
     if constexpr (kTake) {
       out.text(std::move(value));
     } else {
-      out.text(value);
+      out.text(std::string(value));
     }
   } else if constexpr (std::is_same_v<T, SourceId>) {
-    out.text(value.text());
+    out.text(std::string(value.text()));
   } else if constexpr (std::is_same_v<T, bool>) {
     out.bool_value(value);
   } else if constexpr (std::is_integral_v<T> && std::is_unsigned_v<T>) {

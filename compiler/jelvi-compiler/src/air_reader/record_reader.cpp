@@ -88,11 +88,14 @@ class RecordKeyMatcher {
   explicit RecordKeyMatcher(const AirRecordReadLayout& layout) : layout_(layout) {}
 
   // The member position of `key`, which must follow every key passed before. Only equality is
-  // tested: a key of another length is ruled out without comparing bytes.
+  // tested: a key of another length is ruled out without comparing bytes, and the table's own key
+  // (as the writers put it on a tape) without reading any.
   std::optional<std::size_t> match(std::string_view key) {
     const auto& order = layout_.key_order;
     for (std::size_t i = next_; i < order.size(); ++i) {
-      if (layout_.keys[order[i]] != key) continue;
+      const std::string_view candidate = layout_.keys[order[i]];
+      if (candidate.size() != key.size()) continue;
+      if (candidate.data() != key.data() && candidate != key) continue;
       next_ = i + 1;
       return order[i];
     }
@@ -177,7 +180,11 @@ std::optional<AirReadError> read_record_into(const AirRecordReadLayout& layout, 
 template <class T, class U>
 std::optional<AirReadError> store(AirReadResult<U>&& read, void* member) {
   if (!read) return std::move(read).error();
-  *static_cast<T*>(member) = static_cast<T>(std::move(read).value());
+  if constexpr (std::is_same_v<T, U>) {
+    *static_cast<T*>(member) = std::move(read).value();
+  } else {
+    *static_cast<T*>(member) = static_cast<T>(std::move(read).value());
+  }
   return std::nullopt;
 }
 
@@ -213,11 +220,9 @@ std::optional<AirReadError> read_member(V&& value, void* member, AirNumberWord n
       optional.reset();
       return std::nullopt;
     }
+    // Read in place: after a failure the whole read is given up, so a half-read value never shows.
     using Present = typename Member::value_type;
-    Present present{};
-    if (auto failure = read_member<Present>(std::move(value), &present, number_word)) return failure;
-    optional = std::move(present);
-    return std::nullopt;
+    return read_member<Present>(std::move(value), &optional.emplace(), number_word);
   } else if constexpr (is_list<Member>) {
     if (!value.is_array()) return invalid_type(value, "a sequence");
     using Element = typename Member::value_type;
@@ -225,11 +230,9 @@ std::optional<AirReadError> read_member(V&& value, void* member, AirNumberWord n
     Member list;
     list.reserve(list_reservation(elements.size(), sizeof(Element)));
     for (std::size_t i = 0; i < elements.size(); ++i) {
-      Element read{};
-      if (auto failure = read_member<Element>(elements.take(), &read, number_word)) {
+      if (auto failure = read_member<Element>(elements.take(), &list.emplace_back(), number_word)) {
         return failure;
       }
-      list.push_back(std::move(read));
     }
     if (auto failure = elements.finish()) return failure;
     *static_cast<Member*>(member) = std::move(list);
@@ -259,12 +262,8 @@ std::optional<AirReadError> read_member(V&& value, void* member, AirNumberWord n
     return std::nullopt;
   } else {
     static_assert(AirRecord<Member>, "no reader for this member type");
-    Member record{};
-    if (auto failure = read_record_into(kReadLayout<Member>, std::move(value), &record)) {
-      return failure;
-    }
-    *static_cast<Member*>(member) = std::move(record);
-    return std::nullopt;
+    // The member holds its empty value, as a record just made would.
+    return read_record_into(kReadLayout<Member>, std::move(value), member);
   }
 }
 

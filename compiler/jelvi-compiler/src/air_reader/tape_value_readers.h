@@ -49,10 +49,33 @@ inline AirReadError invalid_type(const JsonTapeValue& found, std::string_view ex
   return invalid_type(found.cursor(), expected);
 }
 
-AirReadResult<std::string> read_json_text(JsonTapeValue&& value);
-AirReadResult<std::optional<bool>> read_optional_json_bool(JsonTapeValue&& value);
-AirReadResult<std::uint64_t> read_json_unsigned(JsonTapeValue&& value,
-                                                std::string_view number_word);
+// The readers of single values run once per member: they are defined here, to be inlined.
+inline AirReadResult<std::string> read_json_text(JsonTapeValue&& value) {
+  if (value.event() != JsonTapeEvent::Text) return invalid_type(value, "a string");
+  std::string text = value.cursor().take_text();
+  value.cursor().advance();
+  return text;
+}
+
+inline AirReadResult<std::optional<bool>> read_optional_json_bool(JsonTapeValue&& value) {
+  std::optional<bool> read;
+  if (value.event() == JsonTapeEvent::Bool) {
+    read = value.cursor().word() != 0;
+  } else if (value.event() != JsonTapeEvent::Null) {
+    return invalid_type(value, "a boolean");
+  }
+  value.cursor().advance();
+  return read;
+}
+
+inline AirReadResult<std::uint64_t> read_json_unsigned(JsonTapeValue&& value,
+                                                       std::string_view number_word) {
+  if (value.event() != JsonTapeEvent::Unsigned) return invalid_type(value, number_word);
+  const std::uint64_t number = value.cursor().word();
+  value.cursor().advance();
+  return number;
+}
+
 // Only the name form: the writers never write an enumeration as a map.
 AirReadResult<std::size_t> read_enum_variant(JsonTapeValue&& value,
                                              std::span<const std::string_view> names);

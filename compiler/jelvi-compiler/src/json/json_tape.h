@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "json/json_value.h"
@@ -45,7 +46,7 @@ class JsonTape {
   void lasting_key(std::string_view key) { push_lasting(JsonTapeEvent::Key, key); }
   void copied_key(std::string_view key) { push_owned(JsonTapeEvent::Key, std::string(key)); }
   void lasting_text(std::string_view text) { push_lasting(JsonTapeEvent::Text, text); }
-  void text(std::string text) { push_owned(JsonTapeEvent::Text, std::move(text)); }
+  void text(std::string&& text) { push_owned(JsonTapeEvent::Text, std::move(text)); }
 
   void unsigned_value(std::uint64_t value) { push(JsonTapeEvent::Unsigned, value); }
   void bool_value(bool value) { push(JsonTapeEvent::Bool, value ? 1 : 0); }
@@ -70,9 +71,25 @@ class JsonTape {
     };
   };
 
-  void push(JsonTapeEvent event, std::uint64_t word);
-  void push_lasting(JsonTapeEvent event, std::string_view text);
-  void push_owned(JsonTapeEvent event, std::string text);
+  // These run once per event: they are defined here, where the writers can inline them.
+  void push(JsonTapeEvent event, std::uint64_t word) {
+    events_.push_back(Entry{event, false, 0, {word}});
+  }
+  void push_lasting(JsonTapeEvent event, std::string_view text) {
+    // Lasting texts are names from fixed tables, far below 4 GiB; a longer one is copied instead.
+    if (text.size() > UINT32_MAX) {
+      push_owned(event, std::string(text));
+      return;
+    }
+    Entry entry{event, false, static_cast<std::uint32_t>(text.size()), {0}};
+    entry.chars = text.data();
+    events_.push_back(entry);
+  }
+  void push_owned(JsonTapeEvent event, std::string&& text) {
+    push(event, texts_.size());
+    events_.back().owned = true;
+    texts_.push_back(std::move(text));
+  }
 
   std::vector<Entry> events_;
   std::vector<std::string> texts_;
@@ -94,11 +111,19 @@ class JsonTapeCursor {
   // The number of an Unsigned event, 0 or 1 for a Bool, the element count of a BeginArray.
   std::uint64_t word() const { return tape_.events_[position_].word; }
   // The text of a Key or Text event; it stays valid while the tape is not written to.
-  std::string_view text() const;
+  std::string_view text() const {
+    const JsonTape::Entry& entry = tape_.events_[position_];
+    if (entry.owned) return tape_.texts_[entry.word];
+    return {entry.chars, entry.size};
+  }
   // The text of a Text event, moved out if the tape holds it.
-  std::string take_text();
+  std::string take_text() {
+    const JsonTape::Entry& entry = tape_.events_[position_];
+    if (entry.owned) return std::move(tape_.texts_[entry.word]);
+    return std::string(entry.chars, entry.size);
+  }
   // The value of a Data event, moved out.
-  JsonValue take_data();
+  JsonValue take_data() { return std::move(tape_.data_[word()]); }
 
   void advance() {
     if (position_ < tape_.events_.size()) ++position_;
