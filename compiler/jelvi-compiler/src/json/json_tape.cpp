@@ -4,6 +4,10 @@
 
 namespace jelvi {
 
+void JsonTape::push_copied(JsonTapeEvent event, std::string_view text) {
+  push_owned(event, std::string(text));
+}
+
 void JsonTape::data(JsonValue value) {
   push(JsonTapeEvent::Data, data_.size());
   data_.push_back(std::move(value));

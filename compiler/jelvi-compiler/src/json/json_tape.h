@@ -44,7 +44,7 @@ class JsonTape {
   // A key or text that outlives the tape (a table key, an enumeration name) is kept by address;
   // any other is copied or moved in.
   void lasting_key(std::string_view key) { push_lasting(JsonTapeEvent::Key, key); }
-  void copied_key(std::string_view key) { push_owned(JsonTapeEvent::Key, std::string(key)); }
+  void copied_key(std::string_view key) { push_copied(JsonTapeEvent::Key, key); }
   void lasting_text(std::string_view text) { push_lasting(JsonTapeEvent::Text, text); }
   void text(std::string&& text) { push_owned(JsonTapeEvent::Text, std::move(text)); }
 
@@ -77,8 +77,8 @@ class JsonTape {
   }
   void push_lasting(JsonTapeEvent event, std::string_view text) {
     // Lasting texts are names from fixed tables, far below 4 GiB; a longer one is copied instead.
-    if (text.size() > UINT32_MAX) {
-      push_owned(event, std::string(text));
+    if (text.size() > UINT32_MAX) [[unlikely]] {
+      push_copied(event, text);
       return;
     }
     Entry entry{event, false, static_cast<std::uint32_t>(text.size()), {0}};
@@ -90,6 +90,7 @@ class JsonTape {
     events_.back().owned = true;
     texts_.push_back(std::move(text));
   }
+  void push_copied(JsonTapeEvent event, std::string_view text);
 
   std::vector<Entry> events_;
   std::vector<std::string> texts_;
