@@ -204,8 +204,10 @@ std::optional<AirReadError> read_member(V&& value, void* member, AirNumberWord n
       *static_cast<JsonValue*>(member) = std::move(value);
       return std::nullopt;
     }
-  } else if constexpr (std::is_same_v<Member, std::string> || std::is_same_v<Member, SourceId>) {
+  } else if constexpr (std::is_same_v<Member, std::string>) {
     return store<Member>(read_json_text(std::move(value)), member);
+  } else if constexpr (std::is_same_v<Member, SourceId>) {
+    return store<Member>(read_source_id(std::move(value)), member);
   } else if constexpr (std::is_unsigned_v<Member> && !std::is_same_v<Member, bool>) {
     // std::size_t and std::uint64_t may or may not be one type; the table's word tells them apart.
     static_assert(sizeof(Member) == sizeof(std::uint64_t), "numbers are 64 bits wide");
@@ -285,12 +287,14 @@ AirReadResult<R> read_air_record(JsonValue&& value) {
 
 template <AirRecord R>
 AirReadResult<R> read_air_record(JsonTape& tape) {
-  JsonTapeCursor cursor(tape);
+  JsonTapeRead read(tape);
   R record{};
-  if (auto failure = read_record_into(kReadLayout<R>, JsonTapeValue(cursor), &record)) {
+  if (auto failure = read_record_into(kReadLayout<R>, JsonTapeValue(read), &record)) {
     return std::move(*failure);
   }
-  if (cursor.event() != JsonTapeEvent::Finished) return invalid_type(cursor, "end of input");
+  if (read.cursor.event() != JsonTapeEvent::Finished) {
+    return invalid_type(read.cursor, "end of input");
+  }
   return record;
 }
 

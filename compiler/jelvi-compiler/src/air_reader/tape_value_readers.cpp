@@ -13,10 +13,9 @@ AirReadResult<std::size_t> read_enum_variant(JsonTapeValue&& value,
 }
 
 std::optional<AirReadError> JsonTapeElements::finish() {
-  if (cursor_.event() != JsonTapeEvent::EndArray) {
-    return invalid_type(cursor_, "end of sequence");
-  }
-  cursor_.advance();
+  JsonTapeCursor& cursor = array_.cursor();
+  if (cursor.event() != JsonTapeEvent::EndArray) return invalid_type(cursor, "end of sequence");
+  cursor.advance();
   return std::nullopt;
 }
 

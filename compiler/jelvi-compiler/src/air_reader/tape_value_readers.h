@@ -14,6 +14,7 @@
 #include <string_view>
 #include <utility>
 
+#include "air/source_id.h"
 #include "air_reader/air_read_error.h"
 #include "air_reader/read_messages.h"
 #include "json/json_tape.h"
@@ -21,13 +22,25 @@
 
 namespace jelvi {
 
-// The value that starts at the cursor.
+// One read of a tape: the cursor, and the source identity read last. The spans of a record mostly
+// name one source, so an identity equal to the last one shares it rather than copying its text
+// again, as the spans of one source do before they go on the tape.
+struct JsonTapeRead {
+  explicit JsonTapeRead(JsonTape& tape) : cursor(tape) {}
+
+  JsonTapeCursor cursor;
+  SourceId last_source_id;
+};
+
+// The value that starts at the read's cursor. A copy stands for the same read, so the next value
+// is handed out as a copy once this one has been read.
 class JsonTapeValue {
  public:
-  explicit JsonTapeValue(JsonTapeCursor& cursor) : cursor_(&cursor) {}
+  explicit JsonTapeValue(JsonTapeRead& read) : read_(&read) {}
 
-  JsonTapeCursor& cursor() const { return *cursor_; }
-  JsonTapeEvent event() const { return cursor_->event(); }
+  JsonTapeRead& read() const { return *read_; }
+  JsonTapeCursor& cursor() const { return read_->cursor; }
+  JsonTapeEvent event() const { return cursor().event(); }
 
   bool is_null() const { return event() == JsonTapeEvent::Null; }
   bool is_array() const { return event() == JsonTapeEvent::BeginArray; }
@@ -36,13 +49,13 @@ class JsonTapeValue {
 
   // The JSON data at the cursor, moved out; the cursor moves past it.
   JsonValue take_data() {
-    JsonValue data = cursor_->take_data();
-    cursor_->advance();
+    JsonValue data = cursor().take_data();
+    cursor().advance();
     return data;
   }
 
  private:
-  JsonTapeCursor* cursor_;
+  JsonTapeRead* read_;
 };
 
 inline AirReadError invalid_type(const JsonTapeValue& found, std::string_view expected) {
@@ -68,6 +81,16 @@ inline AirReadResult<std::optional<bool>> read_optional_json_bool(JsonTapeValue&
   return read;
 }
 
+inline AirReadResult<SourceId> read_source_id(JsonTapeValue&& value) {
+  if (value.event() != JsonTapeEvent::Text) return invalid_type(value, "a string");
+  SourceId& last = value.read().last_source_id;
+  if (last.empty() || last.text() != value.cursor().text()) {
+    last = SourceId(value.cursor().take_text());
+  }
+  value.cursor().advance();
+  return last;
+}
+
 inline AirReadResult<std::uint64_t> read_json_unsigned(JsonTapeValue&& value,
                                                        std::string_view number_word) {
   if (value.event() != JsonTapeEvent::Unsigned) return invalid_type(value, number_word);
@@ -86,17 +109,16 @@ inline void take_null(JsonTapeValue&& value) { value.cursor().advance(); }
 // The elements of the array at the cursor, taken in order; finish() steps over the array's end.
 class JsonTapeElements {
  public:
-  explicit JsonTapeElements(JsonTapeValue&& array)
-      : cursor_(array.cursor()), size_(array.cursor().word()) {
-    cursor_.advance();
+  explicit JsonTapeElements(JsonTapeValue&& array) : array_(array), size_(array.cursor().word()) {
+    array_.cursor().advance();
   }
 
   std::size_t size() const { return size_; }
-  JsonTapeValue take() { return JsonTapeValue(cursor_); }
+  JsonTapeValue take() { return array_; }
   std::optional<AirReadError> finish();
 
  private:
-  JsonTapeCursor& cursor_;
+  JsonTapeValue array_;
   std::size_t size_;
 };
 
@@ -116,7 +138,7 @@ std::optional<AirReadError> take_object_entries(JsonTapeValue&& object, OnEntry&
     const std::string_view key = cursor.text();
     cursor.advance();
     const std::size_t start = cursor.position();
-    if (std::optional<AirReadError> failure = on_entry(key, JsonTapeValue(cursor))) return failure;
+    if (std::optional<AirReadError> failure = on_entry(key, JsonTapeValue(object))) return failure;
     if (cursor.position() == start && !cursor.skip_value()) {
       return invalid_type(cursor, "a whole value");
     }

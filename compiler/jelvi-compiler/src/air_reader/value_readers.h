@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "air/source_id.h"
 #include "air_reader/air_read_error.h"
 #include "air_reader/read_messages.h"
 
@@ -36,6 +37,8 @@ constexpr std::size_t list_reservation(std::size_t element_count, std::size_t el
 AirReadResult<std::string> read_json_text(JsonValue&& value);
 AirReadResult<std::optional<std::string>> read_optional_json_text(JsonValue&& value);
 AirReadResult<std::optional<bool>> read_optional_json_bool(JsonValue&& value);
+// A source identity, read as a text.
+AirReadResult<SourceId> read_source_id(JsonValue&& value);
 
 // An unsigned number under the given number word (a non-negative number held in the signed form
 // reads as that value).

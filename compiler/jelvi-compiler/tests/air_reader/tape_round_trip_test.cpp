@@ -67,6 +67,15 @@ TEST(TapeRoundTrip, DocumentsReadBackAsFromTheirJsonValue) {
        },
        false},
       {"empty document", [](AirDocument& document) { document = AirDocument{}; }, true},
+      // The reader shares an identity equal to the one before; a different one must not be.
+      {"source identities that change from span to span",
+       [](AirDocument& document) {
+         std::size_t span = 0;
+         testing::for_each_source_ref(document, [&](SourceRef& ref) {
+           ref.source_id = span++ % 3 == 0 ? "a.jv" : "src/b.jv";
+         });
+       },
+       true},
   };
   for (const Variant& variant : variants) {
     AirDocument document = fully_populated_document();
