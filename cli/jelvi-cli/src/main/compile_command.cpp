@@ -144,11 +144,13 @@ void keep_until_next_run(std::optional<FinishedDocument> &&finished) {
 
 }  // namespace
 
+[[noreturn]] void throw_read_back_failure(const AirReadError &error) {
+  throw InternalFailure("source identities preserve AIR shape: " + error.message);
+}
+
 AirDocument read_back_document(JsonValue value) {
   auto read_back = read_air_document(std::move(value));
-  if (!read_back) {
-    throw InternalFailure("source identities preserve AIR shape: " + read_back.error().message);
-  }
+  if (!read_back) throw_read_back_failure(read_back.error());
   return std::move(read_back).value();
 }
 

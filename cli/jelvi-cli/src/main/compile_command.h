@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "air/compile_outcome.h"
+#include "air_reader/air_read_error.h"
 #include "json/json_value.h"
 #include "module_header.h"
 #include "source/source_file.h"
@@ -44,6 +45,9 @@ struct DriverStreams {
 // Reads the written and rewritten document back; a value that does not read back is a broken
 // invariant of the writer (InternalFailure).
 AirDocument read_back_document(JsonValue value);
+
+// The InternalFailure for a written value that did not read back.
+[[noreturn]] void throw_read_back_failure(const AirReadError &error);
 
 // The whole road of one run: request, compile, read-back, output. Returns the exit code (0, 1 or
 // 2); throws InternalFailure for a broken invariant.

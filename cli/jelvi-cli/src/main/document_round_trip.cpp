@@ -7,22 +7,30 @@
 #include "air/air_span_walk.h"
 #include "air/air_writer.h"
 #include "air_reader/record_reader.h"
+#include "json/json_tape.h"
 #include "compile_command.h"
 
 namespace jelvi::driver {
 namespace {
 
+// Each record goes out as the events of its JSON value onto `tape` and is read back from them: the
+// same writer and reader as for a JSON value, without building one. The tape is used again for
+// every record, so it allocates only while it grows.
 template <AirRecord R>
-void round_trip_each(std::vector<R> &records, SourceIdRelativizer &relativize) {
+void round_trip(R &record, JsonTape &tape) {
+  tape.clear();
+  take_air_record_tape(record, tape);
+  record = R{};
+  auto read_back = read_air_record<R>(tape);
+  if (!read_back) throw_read_back_failure(read_back.error());
+  record = std::move(read_back).value();
+}
+
+template <AirRecord R>
+void round_trip_each(std::vector<R> &records, SourceIdRelativizer &relativize, JsonTape &tape) {
   for (R &record : records) {
     walk_air_spans(record, relativize);
-    JsonValue value = take_air_record_value(record);
-    record = R{};
-    auto read_back = read_air_record<R>(std::move(value));
-    if (!read_back) {
-      throw InternalFailure("source identities preserve AIR shape: " + read_back.error().message);
-    }
-    record = std::move(read_back).value();
+    round_trip(record, tape);
   }
 }
 
@@ -36,23 +44,23 @@ AirDocument round_trip_document(AirDocument document, SourceIdRelativizer &relat
   std::vector<AirTracePoint> trace_points = std::exchange(document.trace_points, {});
   std::vector<AirImport> imports = std::exchange(document.imports, {});
 
+  JsonTape tape;
   walk_air_spans(document, relativize);
-  JsonValue rest = take_air_record_value(document);
-  document = AirDocument{};
-  AirDocument finished = read_back_document(std::move(rest));
+  round_trip(document, tape);
+  AirDocument finished = std::move(document);
 
-  round_trip_each(definitions.types, relativize);
-  round_trip_each(definitions.memories, relativize);
-  round_trip_each(definitions.constants, relativize);
-  round_trip_each(definitions.functions, relativize);
-  round_trip_each(definitions.tools, relativize);
-  round_trip_each(definitions.skills, relativize);
-  round_trip_each(definitions.agents, relativize);
-  round_trip_each(definitions.strategies, relativize);
-  round_trip_each(definitions.triggers, relativize);
-  round_trip_each(graphs, relativize);
-  round_trip_each(trace_points, relativize);
-  round_trip_each(imports, relativize);
+  round_trip_each(definitions.types, relativize, tape);
+  round_trip_each(definitions.memories, relativize, tape);
+  round_trip_each(definitions.constants, relativize, tape);
+  round_trip_each(definitions.functions, relativize, tape);
+  round_trip_each(definitions.tools, relativize, tape);
+  round_trip_each(definitions.skills, relativize, tape);
+  round_trip_each(definitions.agents, relativize, tape);
+  round_trip_each(definitions.strategies, relativize, tape);
+  round_trip_each(definitions.triggers, relativize, tape);
+  round_trip_each(graphs, relativize, tape);
+  round_trip_each(trace_points, relativize, tape);
+  round_trip_each(imports, relativize, tape);
   finished.definitions = std::move(definitions);
   finished.execution_graphs = std::move(graphs);
   finished.trace_points = std::move(trace_points);

@@ -7,20 +7,27 @@
 #include <tuple>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "air/air_enums.h"
 #include "air/air_record_layout.h"
 #include "json/json_copy.h"
+#include "json/json_tape.h"
 
 namespace jelvi {
 
 namespace {
 
+class JsonValueBuilder;
+
 // What the writers need of one member type, reached through type-erased member addresses.
+
 struct AirMemberWriter {
   bool (*is_written)(const void* member, AirOmission omission);
-  JsonValue (*value)(const void* member);
-  JsonValue (*take_value)(void* member);  // the value form with texts and JSON data moved out
+  // The value form into either target; `take` moves the member's texts and JSON data out.
+  void (*value)(const void* member, JsonValueBuilder& out);
+  void (*take_value)(void* member, JsonValueBuilder& out);
+  void (*take_tape)(void* member, JsonTape& out);
 };
 
 template <class T>
@@ -51,25 +58,83 @@ const auto& key_ordered_entries() {
 template <bool kTake>
 using MemberAddress = std::conditional_t<kTake, void*, const void*>;
 
-// `entries` in key order: each member goes in at the end of the object's map, without searching.
-template <bool kTake>
-JsonValue write_fields_value(std::span<const AirWriteEntry* const> entries,
-                             MemberAddress<kTake> record) {
-  JsonValue value = JsonValue::object();
-  JsonObject& object = value.get_ref<JsonObject&>();
+// Builds a JsonValue from the value form's events (the calls JsonTape takes). A value goes into
+// the slot the last key opened, at the end of the open array, or at the root.
+class JsonValueBuilder {
+ public:
+  void begin_object() { open(JsonValue::object()); }
+  void end_object() { containers_.pop_back(); }
+  void begin_array(std::size_t size) {
+    JsonValue& array = open(JsonValue::array());
+    array.get_ref<JsonArray&>().reserve(size);
+  }
+  void end_array() { containers_.pop_back(); }
+
+  // The key is made in its node, and the node at the end of the map, without searching: the
+  // value form's keys come in the order the object keeps them.
+  void lasting_key(std::string_view key) {
+    JsonObject& object = containers_.back()->get_ref<JsonObject&>();
+    keyed_slot_ = &object.emplace_hint(object.end(), std::piecewise_construct,
+                                       std::forward_as_tuple(key), std::forward_as_tuple())
+                       ->second;
+  }
+  void copied_key(std::string_view key) { lasting_key(key); }
+
+  void lasting_text(std::string_view text) { slot() = std::string(text); }
+  void text(std::string&& text) { slot() = std::move(text); }
+  void unsigned_value(std::uint64_t value) { slot() = value; }
+  void bool_value(bool value) { slot() = value; }
+  void null_value() { slot() = nullptr; }
+  void data(JsonValue value) { slot() = std::move(value); }
+
+  JsonValue take() { return std::move(root_); }
+
+ private:
+  JsonValue& slot() {
+    if (containers_.empty()) return root_;
+    JsonValue& container = *containers_.back();
+    if (container.is_array()) return container.get_ref<JsonArray&>().emplace_back();
+    return *keyed_slot_;
+  }
+  // An open container does not move: its parent is a map node, or an array that grows only after
+  // the container is closed.
+  JsonValue& open(JsonValue container) {
+    JsonValue& placed = slot();
+    placed = std::move(container);
+    containers_.push_back(&placed);
+    return placed;
+  }
+
+  JsonValue root_;
+  std::vector<JsonValue*> containers_;
+  JsonValue* keyed_slot_ = nullptr;
+};
+
+// The value-form writer of one member type for the target `Out`.
+template <bool kTake, class Out>
+auto value_writer_of(const AirMemberWriter& ops) {
+  if constexpr (std::is_same_v<Out, JsonTape>) {
+    static_assert(kTake, "the tape is only written by taking");
+    return ops.take_tape;
+  } else if constexpr (kTake) {
+    return ops.take_value;
+  } else {
+    return ops.value;
+  }
+}
+
+// `entries` in key order, the order the value form's objects keep.
+template <bool kTake, class Out>
+void write_fields_value(std::span<const AirWriteEntry* const> entries, MemberAddress<kTake> record,
+                        Out& out) {
+  out.begin_object();
   for (const AirWriteEntry* entry : entries) {
     MemberAddress<kTake> member = entry->member(const_cast<void*>(record));
     if (!entry->ops->is_written(member, entry->omission)) continue;
-    // The key is made in its node, not made and then moved there.
-    if constexpr (kTake) {
-      object.emplace_hint(object.end(), std::piecewise_construct, std::forward_as_tuple(entry->key),
-                          std::forward_as_tuple(entry->ops->take_value(member)));
-    } else {
-      object.emplace_hint(object.end(), std::piecewise_construct, std::forward_as_tuple(entry->key),
-                          std::forward_as_tuple(entry->ops->value(member)));
-    }
+    out.lasting_key(entry->key);
+    value_writer_of<kTake, Out>(*entry->ops)(member, out);
   }
-  return value;
+  out.end_object();
 }
 
 template <class>
@@ -81,47 +146,56 @@ bool member_is_written(const void* member, AirOmission omission) {
   return air_member_is_written(*static_cast<const T*>(member), omission);
 }
 
-// The JSON form of one member value (the same in both writers). With `kTake` the member's texts
-// and JSON data are moved into the value instead of copied.
-template <class T, bool kTake>
-JsonValue member_value(MemberAddress<kTake> member) {
+// The JSON form of one member value (the same in both writers), as events into `out`. With
+// `kTake` the member's texts and JSON data are moved out instead of copied.
+template <class T, bool kTake, class Out>
+void member_value(MemberAddress<kTake> member, Out& out) {
   using namespace air_table_detail;
   auto& value = *static_cast<std::conditional_t<kTake, T, const T>*>(member);
   if constexpr (std::is_same_v<T, std::string>) {
-    if constexpr (kTake) return JsonValue(std::move(value));
-    return JsonValue(value);
+    if constexpr (kTake) {
+      out.text(std::move(value));
+    } else {
+      out.text(std::string(value));
+    }
   } else if constexpr (std::is_same_v<T, SourceId>) {
-    return JsonValue(value.text());
+    out.text(std::string(value.text()));
   } else if constexpr (std::is_same_v<T, bool>) {
-    return JsonValue(value);
+    out.bool_value(value);
   } else if constexpr (std::is_integral_v<T> && std::is_unsigned_v<T>) {
-    return JsonValue(static_cast<std::uint64_t>(value));
+    out.unsigned_value(static_cast<std::uint64_t>(value));
   } else if constexpr (AirEnum<T>) {
-    return JsonValue(std::string(air_enum_name(value)));
+    out.lasting_text(air_enum_name(value));
   } else if constexpr (std::is_same_v<T, JsonValue>) {
     // Moving a tree is constant time; copying it walks it without recursing.
-    if constexpr (kTake) return std::move(value);
-    return copy_json_value(value);
+    if constexpr (kTake) {
+      out.data(std::move(value));
+    } else {
+      out.data(copy_json_value(value));
+    }
   } else if constexpr (AirRecord<T>) {
-    return write_fields_value<kTake>(key_ordered_entries<T>(), member);
+    write_fields_value<kTake>(key_ordered_entries<T>(), member, out);
   } else if constexpr (is_optional<T>) {
     using Present = typename T::value_type;
-    return value ? member_value<Present, kTake>(&*value) : JsonValue(nullptr);
+    if (value) {
+      member_value<Present, kTake>(&*value, out);
+    } else {
+      out.null_value();
+    }
   } else if constexpr (is_list<T>) {
     using Element = typename T::value_type;
-    JsonValue array = JsonValue::array();
-    array.get_ref<JsonArray&>().reserve(value.size());
-    for (auto& element : value) array.push_back(member_value<Element, kTake>(&element));
-    return array;
+    out.begin_array(value.size());
+    for (auto& element : value) member_value<Element, kTake>(&element, out);
+    out.end_array();
   } else if constexpr (is_text_map<T>) {
     using Mapped = typename T::mapped_type;
     // The map's keys come in the order the object keeps them.
-    JsonValue object = JsonValue::object();
-    JsonObject& members = object.get_ref<JsonObject&>();
+    out.begin_object();
     for (auto& [key, entry] : value) {
-      members.emplace_hint(members.end(), key, member_value<Mapped, kTake>(&entry));
+      out.copied_key(key);
+      member_value<Mapped, kTake>(&entry, out);
     }
-    return object;
+    out.end_object();
   } else {
     static_assert(unsupported_member_type<T>, "no JSON form for this member type");
   }
@@ -129,25 +203,37 @@ JsonValue member_value(MemberAddress<kTake> member) {
 
 template <class T>
 struct AirMemberWriterOf {
-  static constexpr AirMemberWriter ops{&member_is_written<T>, &member_value<T, false>,
-                                       &member_value<T, true>};
+  static constexpr AirMemberWriter ops{&member_is_written<T>,
+                                       &member_value<T, false, JsonValueBuilder>,
+                                       &member_value<T, true, JsonValueBuilder>,
+                                       &member_value<T, true, JsonTape>};
 };
 
 }  // namespace
 
 template <AirRecord R>
 JsonValue write_air_record_value(const R& record) {
-  return write_fields_value<false>(key_ordered_entries<R>(), &record);
+  JsonValueBuilder out;
+  write_fields_value<false>(key_ordered_entries<R>(), &record, out);
+  return out.take();
 }
 
 template <AirRecord R>
 JsonValue take_air_record_value(R& record) {
-  return write_fields_value<true>(key_ordered_entries<R>(), &record);
+  JsonValueBuilder out;
+  write_fields_value<true>(key_ordered_entries<R>(), &record, out);
+  return out.take();
+}
+
+template <AirRecord R>
+void take_air_record_tape(R& record, JsonTape& tape) {
+  write_fields_value<true>(key_ordered_entries<R>(), &record, tape);
 }
 
 #define JELVI_AIR_DEFINE_RECORD_WRITERS(Record)                         \
   template JsonValue write_air_record_value<Record>(const Record&); \
-  template JsonValue take_air_record_value<Record>(Record&);
+  template JsonValue take_air_record_value<Record>(Record&);          \
+  template void take_air_record_tape<Record>(Record&, JsonTape&);
 JELVI_AIR_RECORDS(JELVI_AIR_DEFINE_RECORD_WRITERS)
 #undef JELVI_AIR_DEFINE_RECORD_WRITERS
 

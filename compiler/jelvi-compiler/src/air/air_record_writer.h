@@ -1,7 +1,8 @@
 #pragma once
 
 // The generic record writers: one walk over a record's table for each output form.
-// - value form: a JSON object (keys end up in byte order, as the tree keeps them);
+// - value form: a JSON object (keys end up in byte order, as the tree keeps them), built as a
+//   JsonValue or laid out as the same value's events on a JsonTape;
 // - text form: pretty JSON text with the members in declaration order;
 // - value-form text: the pretty JSON text of the value form, written straight from the record
 //   (members in key order) without building the tree.
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "air/air_record_tables.h"
+#include "json/json_tape.h"
 #include "json/json_text_writer.h"
 #include "json/json_value.h"
 
@@ -25,6 +27,10 @@ JsonValue write_air_record_value(const R& record);
 // up afterwards (it is left valid but with unspecified contents).
 template <AirRecord R>
 JsonValue take_air_record_value(R& record);
+
+// The same value form as events appended to `tape`, taken from the record as above.
+template <AirRecord R>
+void take_air_record_tape(R& record, JsonTape& tape);
 
 template <AirRecord R>
 void write_air_record_text(const R& record, JsonTextWriter& writer);
@@ -43,6 +49,7 @@ std::string air_record_text(const R& record) {
 #define JELVI_AIR_DECLARE_RECORD_WRITERS(Record)                               \
   extern template JsonValue write_air_record_value<Record>(const Record&); \
   extern template JsonValue take_air_record_value<Record>(Record&);          \
+  extern template void take_air_record_tape<Record>(Record&, JsonTape&);     \
   extern template void write_air_record_text<Record>(const Record&, JsonTextWriter&); \
   extern template void write_air_record_value_text<Record>(const Record&, JsonTextWriter&);
 JELVI_AIR_RECORDS(JELVI_AIR_DECLARE_RECORD_WRITERS)

@@ -146,6 +146,31 @@ std::string describe_found_value(const JsonValue& found) {
   return "discarded value";
 }
 
+std::string describe_found_value(const JsonTapeCursor& found) {
+  switch (found.event()) {
+    case JsonTapeEvent::BeginObject: return "map";
+    case JsonTapeEvent::EndObject: return "end of map";
+    case JsonTapeEvent::BeginArray: return "sequence";
+    case JsonTapeEvent::EndArray: return "end of sequence";
+    case JsonTapeEvent::Key: {
+      std::string out = "key ";
+      append_quoted(out, found.text());
+      return out;
+    }
+    case JsonTapeEvent::Text: {
+      std::string out = "string ";
+      append_quoted(out, found.text());
+      return out;
+    }
+    case JsonTapeEvent::Unsigned: return "integer " + backticked(std::to_string(found.word()));
+    case JsonTapeEvent::Bool: return found.word() != 0 ? "boolean `true`" : "boolean `false`";
+    case JsonTapeEvent::Null: return "null";
+    case JsonTapeEvent::Data: return "JSON data";
+    case JsonTapeEvent::Finished: break;
+  }
+  return "end of input";
+}
+
 std::string describe_expected_record(std::string_view record_name) {
   return "struct " + std::string(record_name);
 }
@@ -166,8 +191,16 @@ std::string format_name_list(std::span<const std::string_view> names) {
   return out;
 }
 
+static AirReadError invalid_type_found(std::string found, std::string_view expected) {
+  return {"invalid type: " + found + ", expected " + std::string(expected)};
+}
+
 AirReadError invalid_type(const JsonValue& found, std::string_view expected) {
-  return {"invalid type: " + describe_found_value(found) + ", expected " + std::string(expected)};
+  return invalid_type_found(describe_found_value(found), expected);
+}
+
+AirReadError invalid_type(const JsonTapeCursor& found, std::string_view expected) {
+  return invalid_type_found(describe_found_value(found), expected);
 }
 
 AirReadError invalid_negative_integer(std::int64_t found, std::string_view expected) {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "air_reader/air_read_error.h"
+#include "json/json_tape.h"
 #include "json/json_value.h"
 
 namespace jelvi {
@@ -17,6 +18,9 @@ namespace jelvi {
 // What was found, as the messages name it: "null", "boolean `true`", "integer `7`",
 // "floating point `3.0`", "string \"x\"", "sequence", "map".
 std::string describe_found_value(const JsonValue& found);
+// The same for the event at a tape cursor; the parts of a value that are not values themselves
+// read "key \"x\"", "end of map", "end of sequence" and "end of input".
+std::string describe_found_value(const JsonTapeCursor& found);
 
 // "struct AirFlowNode".
 std::string describe_expected_record(std::string_view record_name);
@@ -27,6 +31,7 @@ std::string describe_record_length(std::string_view record_name, std::size_t fie
 std::string format_name_list(std::span<const std::string_view> names);
 
 AirReadError invalid_type(const JsonValue& found, std::string_view expected);
+AirReadError invalid_type(const JsonTapeCursor& found, std::string_view expected);
 AirReadError invalid_negative_integer(std::int64_t found, std::string_view expected);
 AirReadError invalid_map_entry_count();
 AirReadError invalid_length(std::size_t index, std::string_view expected);

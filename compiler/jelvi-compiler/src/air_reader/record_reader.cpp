@@ -17,10 +17,13 @@ namespace jelvi {
 
 namespace {
 
-// Reads a JSON value into the member at `member` (already holding its type's empty value), or
-// gives the first error. The number word tells the messages of number members apart.
+// Reads a value into the member at `member` (already holding its type's empty value), or gives
+// the first error; one reader per value source. The number word tells the messages of number
+// members apart.
 struct AirMemberReader {
   std::optional<AirReadError> (*read)(JsonValue&& value, void* member, AirNumberWord number_word);
+  std::optional<AirReadError> (*read_tape)(JsonTapeValue&& value, void* member,
+                                           AirNumberWord number_word);
 };
 
 template <class T>
@@ -85,11 +88,14 @@ class RecordKeyMatcher {
   explicit RecordKeyMatcher(const AirRecordReadLayout& layout) : layout_(layout) {}
 
   // The member position of `key`, which must follow every key passed before. Only equality is
-  // tested: a key of another length is ruled out without comparing bytes.
+  // tested: a key of another length is ruled out without comparing bytes, and the table's own key
+  // (as the writers put it on a tape) without reading any.
   std::optional<std::size_t> match(std::string_view key) {
     const auto& order = layout_.key_order;
     for (std::size_t i = next_; i < order.size(); ++i) {
-      if (layout_.keys[order[i]] != key) continue;
+      const std::string_view candidate = layout_.keys[order[i]];
+      if (candidate.size() != key.size()) continue;
+      if (candidate.data() != key.data() && candidate != key) continue;
       next_ = i + 1;
       return order[i];
     }
@@ -101,40 +107,50 @@ class RecordKeyMatcher {
   std::size_t next_ = 0;
 };
 
-std::optional<AirReadError> read_entry(const AirReadEntry& entry, JsonValue&& value, void* record) {
-  return entry.ops->read(std::move(value), entry.member(record), entry.number_word);
+// Every reader below is generic over its value source V: a JsonValue, or a JsonTapeValue (see
+// tape_value_readers.h), so the tape and the JSON value are read by the same logic.
+template <class V>
+std::optional<AirReadError> read_entry(const AirReadEntry& entry, V&& value, void* record) {
+  if constexpr (std::is_same_v<V, JsonTapeValue>) {
+    return entry.ops->read_tape(std::move(value), entry.member(record), entry.number_word);
+  } else {
+    return entry.ops->read(std::move(value), entry.member(record), entry.number_word);
+  }
 }
 
 // The array form: position i holds the member declared at i. A present element is always read,
 // null included; past the array's end a member takes its empty value or the read fails with the
 // position of the first member that has none; elements beyond the last member are refused, unread,
 // once every member has been read.
-std::optional<AirReadError> read_record_elements(const AirRecordReadLayout& layout,
-                                                 JsonArray& elements, void* record) {
+template <class V>
+std::optional<AirReadError> read_record_elements(const AirRecordReadLayout& layout, V&& value,
+                                                 void* record) {
+  auto elements = array_elements(std::move(value));
   const std::size_t count = layout.entries.size();
   for (std::size_t position = 0; position < count; ++position) {
     const AirReadEntry& entry = layout.entries[position];
     if (position < elements.size()) {
-      if (auto failure = read_entry(entry, std::move(elements[position]), record)) return failure;
+      if (auto failure = read_entry(entry, elements.take(), record)) return failure;
       continue;
     }
     if (array_position_has_default(entry.omission)) continue;
     return invalid_length(position, describe_record_length(layout.name, count));
   }
   if (elements.size() > count) return too_many_elements(elements.size());
-  return std::nullopt;
+  return elements.finish();
 }
 
 // The object form: entries are taken in key order and each matched key's value is read at once,
 // so a bad value is reported before any later key and before any missing one; unmatched keys are
 // skipped unread or, where the table says so, refused when they are reached. Missing required keys
 // are reported last, the first in declaration order.
-std::optional<AirReadError> read_record_fields(const AirRecordReadLayout& layout,
-                                               JsonObject& entries, void* record) {
+template <class V>
+std::optional<AirReadError> read_record_fields(const AirRecordReadLayout& layout, V&& entries,
+                                               void* record) {
   std::array<bool, kMaxRecordFields> met{};
   RecordKeyMatcher matcher(layout);
   std::optional<AirReadError> failure = take_object_entries(
-      entries, [&](const std::string& key, JsonValue&& value) -> std::optional<AirReadError> {
+      std::move(entries), [&](std::string_view key, V&& value) -> std::optional<AirReadError> {
         const std::optional<std::size_t> matched = matcher.match(key);
         if (!matched) {
           if (layout.unknown_keys == AirUnknownKeys::Refuse) return unknown_field(key, layout.keys);
@@ -152,10 +168,11 @@ std::optional<AirReadError> read_record_fields(const AirRecordReadLayout& layout
   return std::nullopt;
 }
 
-std::optional<AirReadError> read_record_into(const AirRecordReadLayout& layout, JsonValue&& value,
+template <class V>
+std::optional<AirReadError> read_record_into(const AirRecordReadLayout& layout, V&& value,
                                              void* record) {
-  if (value.is_array()) return read_record_elements(layout, value.get_ref<JsonArray&>(), record);
-  if (value.is_object()) return read_record_fields(layout, value.get_ref<JsonObject&>(), record);
+  if (value.is_array()) return read_record_elements(layout, std::move(value), record);
+  if (value.is_object()) return read_record_fields(layout, std::move(value), record);
   return invalid_type(value, describe_expected_record(layout.name));
 }
 
@@ -163,21 +180,34 @@ std::optional<AirReadError> read_record_into(const AirRecordReadLayout& layout, 
 template <class T, class U>
 std::optional<AirReadError> store(AirReadResult<U>&& read, void* member) {
   if (!read) return std::move(read).error();
-  *static_cast<T*>(member) = static_cast<T>(std::move(read).value());
+  if constexpr (std::is_same_v<T, U>) {
+    *static_cast<T*>(member) = std::move(read).value();
+  } else {
+    *static_cast<T*>(member) = static_cast<T>(std::move(read).value());
+  }
   return std::nullopt;
 }
 
 // One member's value, by the member's type: text, numbers under the table's number word, enum
 // names, nested records through their table, and optionals, lists and maps of these.
-template <class Member>
-std::optional<AirReadError> read_member(JsonValue&& value, void* member,
-                                        AirNumberWord number_word) {
+template <class Member, class V>
+std::optional<AirReadError> read_member(V&& value, void* member, AirNumberWord number_word) {
   using namespace air_table_detail;
+  if constexpr (std::is_same_v<V, JsonTapeValue>) {
+    // JSON data on the tape is a whole JsonValue: it reads exactly as it would from one.
+    if (value.holds_data()) return read_member<Member>(value.take_data(), member, number_word);
+  }
   if constexpr (std::is_same_v<Member, JsonValue>) {
-    *static_cast<JsonValue*>(member) = std::move(value);
-    return std::nullopt;
-  } else if constexpr (std::is_same_v<Member, std::string> || std::is_same_v<Member, SourceId>) {
+    if constexpr (std::is_same_v<V, JsonTapeValue>) {
+      return invalid_type(value, "JSON data");
+    } else {
+      *static_cast<JsonValue*>(member) = std::move(value);
+      return std::nullopt;
+    }
+  } else if constexpr (std::is_same_v<Member, std::string>) {
     return store<Member>(read_json_text(std::move(value)), member);
+  } else if constexpr (std::is_same_v<Member, SourceId>) {
+    return store<Member>(read_source_id(std::move(value)), member);
   } else if constexpr (std::is_unsigned_v<Member> && !std::is_same_v<Member, bool>) {
     // std::size_t and std::uint64_t may or may not be one type; the table's word tells them apart.
     static_assert(sizeof(Member) == sizeof(std::uint64_t), "numbers are 64 bits wide");
@@ -188,30 +218,25 @@ std::optional<AirReadError> read_member(JsonValue&& value, void* member,
   } else if constexpr (is_optional<Member>) {
     auto& optional = *static_cast<Member*>(member);
     if (value.is_null()) {
+      take_null(std::move(value));
       optional.reset();
       return std::nullopt;
     }
+    // Read in place: after a failure the whole read is given up, so a half-read value never shows.
     using Present = typename Member::value_type;
-    Present present{};
-    if (auto failure = read_member<Present>(std::move(value), &present, number_word)) return failure;
-    optional = std::move(present);
-    return std::nullopt;
+    return read_member<Present>(std::move(value), &optional.emplace(), number_word);
   } else if constexpr (is_list<Member>) {
     if (!value.is_array()) return invalid_type(value, "a sequence");
     using Element = typename Member::value_type;
-    auto& elements = value.get_ref<JsonArray&>();
+    auto elements = array_elements(std::move(value));
     Member list;
     list.reserve(list_reservation(elements.size(), sizeof(Element)));
-    for (JsonValue& element : elements) {
-      Element read{};
-      if (auto failure = read_member<Element>(std::move(element), &read, number_word)) {
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      if (auto failure = read_member<Element>(elements.take(), &list.emplace_back(), number_word)) {
         return failure;
       }
-      list.push_back(std::move(read));
     }
-    // The emptied elements go now, in one plain pass, rather than through the JSON value's own
-    // teardown of a container, which moves each element onto a stack first.
-    elements.clear();
+    if (auto failure = elements.finish()) return failure;
     *static_cast<Member*>(member) = std::move(list);
     return std::nullopt;
   } else if constexpr (is_text_map<Member>) {
@@ -219,10 +244,11 @@ std::optional<AirReadError> read_member(JsonValue&& value, void* member,
     using Mapped = typename Member::mapped_type;
     Member map;
     std::optional<AirReadError> failure = take_object_entries(
-        value.get_ref<JsonObject&>(),
-        [&](const std::string& key, JsonValue&& entry_value) -> std::optional<AirReadError> {
+        std::move(value),
+        [&](std::string_view key, V&& entry_value) -> std::optional<AirReadError> {
           Mapped read{};
-          if (auto entry_failure = read_member<Mapped>(std::move(entry_value), &read, number_word)) {
+          if (auto entry_failure =
+                  read_member<Mapped>(std::move(entry_value), &read, number_word)) {
             return entry_failure;
           }
           map.emplace_hint(map.end(), key, std::move(read));
@@ -238,18 +264,14 @@ std::optional<AirReadError> read_member(JsonValue&& value, void* member,
     return std::nullopt;
   } else {
     static_assert(AirRecord<Member>, "no reader for this member type");
-    Member record{};
-    if (auto failure = read_record_into(kReadLayout<Member>, std::move(value), &record)) {
-      return failure;
-    }
-    *static_cast<Member*>(member) = std::move(record);
-    return std::nullopt;
+    // The member holds its empty value, as a record just made would.
+    return read_record_into(kReadLayout<Member>, std::move(value), member);
   }
 }
 
 template <class T>
 struct AirMemberReaderOf {
-  static constexpr AirMemberReader ops{&read_member<T>};
+  static constexpr AirMemberReader ops{&read_member<T, JsonValue>, &read_member<T, JsonTapeValue>};
 };
 
 }  // namespace
@@ -263,8 +285,22 @@ AirReadResult<R> read_air_record(JsonValue&& value) {
   return record;
 }
 
-#define JELVI_AIR_DEFINE_RECORD_READER(Record) \
-  template AirReadResult<Record> read_air_record<Record>(JsonValue&&);
+template <AirRecord R>
+AirReadResult<R> read_air_record(JsonTape& tape) {
+  JsonTapeRead read(tape);
+  R record{};
+  if (auto failure = read_record_into(kReadLayout<R>, JsonTapeValue(read), &record)) {
+    return std::move(*failure);
+  }
+  if (read.cursor.event() != JsonTapeEvent::Finished) {
+    return invalid_type(read.cursor, "end of input");
+  }
+  return record;
+}
+
+#define JELVI_AIR_DEFINE_RECORD_READER(Record)                          \
+  template AirReadResult<Record> read_air_record<Record>(JsonValue&&); \
+  template AirReadResult<Record> read_air_record<Record>(JsonTape&);
 JELVI_AIR_RECORDS(JELVI_AIR_DEFINE_RECORD_READER)
 #undef JELVI_AIR_DEFINE_RECORD_READER
 

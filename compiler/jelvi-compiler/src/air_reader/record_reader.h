@@ -11,6 +11,9 @@
 // value. The one member written as null when absent (a signature's output type) needs its array
 // position but may miss its object key.
 //
+// The readers are generic over where the value comes from: a JsonValue, or a JsonTape of the same
+// value's events (the cheap carrier of the compiler's own write-and-read-back check).
+//
 // The reader takes the JSON value over: texts, lists and nested values are moved into the record.
 // It recurses only along the fixed nesting of the AIR records; JSON values held as data (defaults,
 // constraints) are moved whole, so input depth never turns into reader recursion.
@@ -21,7 +24,9 @@
 #include "air_reader/air_read_error.h"
 #include "air_reader/enum_variant_reader.h"
 #include "air_reader/read_messages.h"
+#include "air_reader/tape_value_readers.h"
 #include "air_reader/value_readers.h"
+#include "json/json_tape.h"
 #include "json/json_value.h"
 
 namespace jelvi {
@@ -31,8 +36,14 @@ namespace jelvi {
 template <AirRecord R>
 AirReadResult<R> read_air_record(JsonValue&& value);
 
-#define JELVI_AIR_DECLARE_RECORD_READER(Record) \
-  extern template AirReadResult<Record> read_air_record<Record>(JsonValue&&);
+// The same reading from the events of a tape, which must hold the one value and nothing after it.
+// Its texts and data are moved out; read it once.
+template <AirRecord R>
+AirReadResult<R> read_air_record(JsonTape& tape);
+
+#define JELVI_AIR_DECLARE_RECORD_READER(Record)                                \
+  extern template AirReadResult<Record> read_air_record<Record>(JsonValue&&); \
+  extern template AirReadResult<Record> read_air_record<Record>(JsonTape&);
 JELVI_AIR_RECORDS(JELVI_AIR_DECLARE_RECORD_READER)
 #undef JELVI_AIR_DECLARE_RECORD_READER
 

@@ -11,6 +11,12 @@ AirReadResult<std::optional<std::string>> read_optional_json_text(JsonValue&& va
   return read_optional<std::string>(std::move(value), read_json_text);
 }
 
+AirReadResult<SourceId> read_source_id(JsonValue&& value) {
+  auto text = read_json_text(std::move(value));
+  if (!text) return std::move(text).error();
+  return SourceId(std::move(text).value());
+}
+
 AirReadResult<std::optional<bool>> read_optional_json_bool(JsonValue&& value) {
   if (value.is_null()) return std::optional<bool>();
   if (!value.is_boolean()) return invalid_type(value, "a boolean");

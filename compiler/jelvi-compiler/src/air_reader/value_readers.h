@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "air/source_id.h"
 #include "air_reader/air_read_error.h"
 #include "air_reader/read_messages.h"
 
@@ -36,6 +37,8 @@ constexpr std::size_t list_reservation(std::size_t element_count, std::size_t el
 AirReadResult<std::string> read_json_text(JsonValue&& value);
 AirReadResult<std::optional<std::string>> read_optional_json_text(JsonValue&& value);
 AirReadResult<std::optional<bool>> read_optional_json_bool(JsonValue&& value);
+// A source identity, read as a text.
+AirReadResult<SourceId> read_source_id(JsonValue&& value);
 
 // An unsigned number under the given number word (a non-negative number held in the signed form
 // reads as that value).
@@ -86,6 +89,38 @@ std::optional<AirReadError> take_object_entries(JsonObject& object, OnEntry&& on
   object.clear();
   return std::nullopt;
 }
+
+// The same, for an object value whose kind the caller has checked.
+template <class OnEntry>
+std::optional<AirReadError> take_object_entries(JsonValue&& object, OnEntry&& on_entry) {
+  return take_object_entries(object.get_ref<JsonObject&>(), std::forward<OnEntry>(on_entry));
+}
+
+// The elements of an array value whose kind the caller has checked, taken in order. finish()
+// drops the emptied elements in one plain pass, rather than through the JSON value's own teardown
+// of a container, which moves each element onto a stack first.
+class JsonArrayElements {
+ public:
+  explicit JsonArrayElements(JsonValue&& array) : elements_(array.get_ref<JsonArray&>()) {}
+
+  std::size_t size() const { return elements_.size(); }
+  JsonValue&& take() { return std::move(elements_[next_++]); }
+  std::optional<AirReadError> finish() {
+    elements_.clear();
+    return std::nullopt;
+  }
+
+ private:
+  JsonArray& elements_;
+  std::size_t next_ = 0;
+};
+
+inline JsonArrayElements array_elements(JsonValue&& array) {
+  return JsonArrayElements(std::move(array));
+}
+
+// A null needs no stepping over in a JSON value.
+inline void take_null(JsonValue&&) {}
 
 // A JSON object read into a map, each entry's value through `read_entry_value`; anything but an
 // object fails expecting "a map".

@@ -115,6 +115,20 @@ AirDocument fully_populated_document() {
   return document;
 }
 
+void leave_members_out(AirDocument& document) {
+  document.budgets.reset();
+  document.required_features.clear();
+  document.definitions.memories.clear();
+  AirTool& tool = document.definitions.tools.front();
+  tool.approval_policy = AirApprovalPolicy{};  // present with no member: written as {}
+  tool.description.reset();
+  tool.memory_accesses.clear();
+  AirSignature& signature = document.definitions.functions.front().signature;
+  signature.inputs.clear();
+  signature.output_type.reset();
+  document.definitions.types.front().fields.front().constraints.clear();
+}
+
 void for_each_source_ref(AirDocument& document, const std::function<void(SourceRef&)>& visit) {
   visit_source_refs(document, visit);
 }

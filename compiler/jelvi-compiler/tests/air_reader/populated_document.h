@@ -13,6 +13,10 @@ namespace jelvi::testing {
 
 AirDocument fully_populated_document();
 
+// Leaves out, in a populated document, members of every kind the writer may leave out or write
+// empty: optionals absent, lists and maps empty, a record present with no member.
+void leave_members_out(AirDocument& document);
+
 // Calls visit(span) for every SourceRef in the document, nested ones included.
 void for_each_source_ref(AirDocument& document, const std::function<void(SourceRef&)>& visit);
 

@@ -15,6 +15,7 @@ namespace {
 
 using testing::for_each_source_ref;
 using testing::fully_populated_document;
+using testing::leave_members_out;
 
 // Rewrites every source identity in a written value, as the driver does before reading back.
 void rewrite_source_ids(JsonValue& root, const std::string& prefix) {
@@ -67,17 +68,7 @@ TEST(RoundTrip, RewrittenSourceIdentitiesAreTheOnlyDifference) {
 
 TEST(RoundTrip, LeftOutMembersReadBackAsAbsentOrEmpty) {
   AirDocument document = fully_populated_document();
-  document.budgets.reset();
-  document.required_features.clear();
-  document.definitions.memories.clear();
-  AirTool& tool = document.definitions.tools.front();
-  tool.approval_policy = AirApprovalPolicy{};  // present with no member: written as {}
-  tool.description.reset();
-  tool.memory_accesses.clear();
-  AirSignature& signature = document.definitions.functions.front().signature;
-  signature.inputs.clear();
-  signature.output_type.reset();
-  document.definitions.types.front().fields.front().constraints.clear();
+  leave_members_out(document);
 
   auto read = read_air_document(write_air_document_value(document));
   ASSERT_TRUE(read.ok()) << read.error().message;

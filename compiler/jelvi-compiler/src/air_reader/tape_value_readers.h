@@ -1,0 +1,150 @@
+#pragma once
+
+// The value source the record readers use for a JsonTape, next to the JsonValue one: the same
+// questions (is it null, an array, an object?) and the same single-value readers, answered from
+// the event at a cursor. Each successful read moves the cursor past the value it read. The tape is
+// only ever written by the record writers, so a failure here means writer and reader disagree; it
+// is still reported as an AirReadError, never trusted.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "air/source_id.h"
+#include "air_reader/air_read_error.h"
+#include "air_reader/read_messages.h"
+#include "json/json_tape.h"
+#include "json/json_value.h"
+
+namespace jelvi {
+
+// One read of a tape: the cursor, and the source identity read last. The spans of a record mostly
+// name one source, so an identity equal to the last one shares it rather than copying its text
+// again, as the spans of one source do before they go on the tape.
+struct JsonTapeRead {
+  explicit JsonTapeRead(JsonTape& tape) : cursor(tape) {}
+
+  JsonTapeCursor cursor;
+  SourceId last_source_id;
+};
+
+// The value that starts at the read's cursor. A copy stands for the same read, so the next value
+// is handed out as a copy once this one has been read.
+class JsonTapeValue {
+ public:
+  explicit JsonTapeValue(JsonTapeRead& read) : read_(&read) {}
+
+  JsonTapeRead& read() const { return *read_; }
+  JsonTapeCursor& cursor() const { return read_->cursor; }
+  JsonTapeEvent event() const { return cursor().event(); }
+
+  bool is_null() const { return event() == JsonTapeEvent::Null; }
+  bool is_array() const { return event() == JsonTapeEvent::BeginArray; }
+  bool is_object() const { return event() == JsonTapeEvent::BeginObject; }
+  bool holds_data() const { return event() == JsonTapeEvent::Data; }
+
+  // The JSON data at the cursor, moved out; the cursor moves past it.
+  JsonValue take_data() {
+    JsonValue data = cursor().take_data();
+    cursor().advance();
+    return data;
+  }
+
+ private:
+  JsonTapeRead* read_;
+};
+
+inline AirReadError invalid_type(const JsonTapeValue& found, std::string_view expected) {
+  return invalid_type(found.cursor(), expected);
+}
+
+// The readers of single values run once per member: they are defined here, to be inlined.
+inline AirReadResult<std::string> read_json_text(JsonTapeValue&& value) {
+  if (value.event() != JsonTapeEvent::Text) return invalid_type(value, "a string");
+  std::string text = value.cursor().take_text();
+  value.cursor().advance();
+  return text;
+}
+
+inline AirReadResult<std::optional<bool>> read_optional_json_bool(JsonTapeValue&& value) {
+  std::optional<bool> read;
+  if (value.event() == JsonTapeEvent::Bool) {
+    read = value.cursor().word() != 0;
+  } else if (value.event() != JsonTapeEvent::Null) {
+    return invalid_type(value, "a boolean");
+  }
+  value.cursor().advance();
+  return read;
+}
+
+inline AirReadResult<SourceId> read_source_id(JsonTapeValue&& value) {
+  if (value.event() != JsonTapeEvent::Text) return invalid_type(value, "a string");
+  SourceId& last = value.read().last_source_id;
+  if (last.empty() || last.text() != value.cursor().text()) {
+    last = SourceId(value.cursor().take_text());
+  }
+  value.cursor().advance();
+  return last;
+}
+
+inline AirReadResult<std::uint64_t> read_json_unsigned(JsonTapeValue&& value,
+                                                       std::string_view number_word) {
+  if (value.event() != JsonTapeEvent::Unsigned) return invalid_type(value, number_word);
+  const std::uint64_t number = value.cursor().word();
+  value.cursor().advance();
+  return number;
+}
+
+// Only the name form: the writers never write an enumeration as a map.
+AirReadResult<std::size_t> read_enum_variant(JsonTapeValue&& value,
+                                             std::span<const std::string_view> names);
+
+// Steps over a null the caller has seen.
+inline void take_null(JsonTapeValue&& value) { value.cursor().advance(); }
+
+// The elements of the array at the cursor, taken in order; finish() steps over the array's end.
+class JsonTapeElements {
+ public:
+  explicit JsonTapeElements(JsonTapeValue&& array) : array_(array), size_(array.cursor().word()) {
+    array_.cursor().advance();
+  }
+
+  std::size_t size() const { return size_; }
+  JsonTapeValue take() { return array_; }
+  std::optional<AirReadError> finish();
+
+ private:
+  JsonTapeValue array_;
+  std::size_t size_;
+};
+
+inline JsonTapeElements array_elements(JsonTapeValue&& array) {
+  return JsonTapeElements(std::move(array));
+}
+
+// Hands each key of the object at the cursor with its value to `on_entry`, in tape order, and
+// steps over the object's end; a value `on_entry` leaves unread is skipped. Stops at the first
+// error, its own or `on_entry`'s.
+template <class OnEntry>
+std::optional<AirReadError> take_object_entries(JsonTapeValue&& object, OnEntry&& on_entry) {
+  JsonTapeCursor& cursor = object.cursor();
+  cursor.advance();
+  while (cursor.event() != JsonTapeEvent::EndObject) {
+    if (cursor.event() != JsonTapeEvent::Key) return invalid_type(cursor, "a key or end of map");
+    const std::string_view key = cursor.text();
+    cursor.advance();
+    const std::size_t start = cursor.position();
+    if (std::optional<AirReadError> failure = on_entry(key, JsonTapeValue(object))) return failure;
+    if (cursor.position() == start && !cursor.skip_value()) {
+      return invalid_type(cursor, "a whole value");
+    }
+  }
+  cursor.advance();
+  return std::nullopt;
+}
+
+}  // namespace jelvi

@@ -1,0 +1,117 @@
+// The flat JSON event tape: what a cursor reads back, and how it steps over whole values.
+
+#include "json/json_tape.h"
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace jelvi {
+namespace {
+
+TEST(JsonTape, ACursorReadsTheEventsBackInOrder) {
+  const std::string long_text(100, 'x');  // past any small-string buffer
+  JsonTape tape;
+  tape.begin_object();
+  tape.lasting_key("list");
+  tape.begin_array(3);
+  tape.text(std::string(long_text));
+  tape.lasting_text("name");
+  tape.unsigned_value(18446744073709551615u);
+  tape.end_array();
+  tape.copied_key(std::string("copied"));
+  tape.bool_value(true);
+  tape.lasting_key("data");
+  tape.data(JsonValue::array({1, "two"}));
+  tape.lasting_key("none");
+  tape.null_value();
+  tape.end_object();
+
+  JsonTapeCursor cursor(tape);
+  auto next = [&](JsonTapeEvent expected) {
+    EXPECT_EQ(cursor.event(), expected) << "at " << cursor.position();
+    cursor.advance();
+  };
+  next(JsonTapeEvent::BeginObject);
+  EXPECT_EQ(cursor.text(), "list");
+  next(JsonTapeEvent::Key);
+  EXPECT_EQ(cursor.word(), 3u);
+  next(JsonTapeEvent::BeginArray);
+  EXPECT_EQ(cursor.take_text(), long_text);
+  next(JsonTapeEvent::Text);
+  EXPECT_EQ(cursor.take_text(), "name");
+  next(JsonTapeEvent::Text);
+  EXPECT_EQ(cursor.word(), 18446744073709551615u);
+  next(JsonTapeEvent::Unsigned);
+  next(JsonTapeEvent::EndArray);
+  EXPECT_EQ(cursor.text(), "copied");
+  next(JsonTapeEvent::Key);
+  EXPECT_EQ(cursor.word(), 1u);
+  next(JsonTapeEvent::Bool);
+  next(JsonTapeEvent::Key);
+  EXPECT_EQ(cursor.take_data(), JsonValue::array({1, "two"}));
+  next(JsonTapeEvent::Data);
+  next(JsonTapeEvent::Key);
+  next(JsonTapeEvent::Null);
+  next(JsonTapeEvent::EndObject);
+  EXPECT_EQ(cursor.event(), JsonTapeEvent::Finished);
+  cursor.advance();  // stays at the end
+  EXPECT_EQ(cursor.event(), JsonTapeEvent::Finished);
+  EXPECT_EQ(cursor.position(), 14u);
+}
+
+TEST(JsonTape, ClearedTapeStartsEmpty) {
+  JsonTape tape;
+  tape.text("a");
+  tape.data(JsonValue(1));
+  ASSERT_FALSE(tape.empty());
+  tape.clear();
+  EXPECT_TRUE(tape.empty());
+  tape.text("b");
+  JsonTapeCursor cursor(tape);
+  EXPECT_EQ(cursor.take_text(), "b");
+  cursor.advance();
+  EXPECT_EQ(cursor.event(), JsonTapeEvent::Finished);
+}
+
+TEST(JsonTape, SkipValueStepsOverOneWholeValue) {
+  using Build = std::function<void(JsonTape&)>;
+  struct Case {
+    const char* label;
+    Build build;
+    bool skipped;
+    std::size_t stops_at;  // the cursor position afterwards
+  };
+  const Case cases[] = {
+      {"a scalar", [](JsonTape& t) { t.null_value(); t.null_value(); }, true, 1},
+      {"nested containers",
+       [](JsonTape& t) {
+         t.begin_object(); t.lasting_key("a"); t.begin_array(2); t.begin_object(); t.end_object();
+         t.unsigned_value(1); t.end_array(); t.end_object(); t.null_value();
+       },
+       true, 8},
+      {"an empty array", [](JsonTape& t) { t.begin_array(0); t.end_array(); t.text("x"); }, true,
+       2},
+      {"a value that ends early", [](JsonTape& t) { t.begin_array(1); t.null_value(); }, false, 2},
+      {"an end that does not match",
+       [](JsonTape& t) { t.begin_array(0); t.end_object(); t.end_array(); }, false, 1},
+      {"a key in an array",
+       [](JsonTape& t) { t.begin_array(1); t.lasting_key("k"); t.end_array(); }, false, 1},
+      {"a key, not a value", [](JsonTape& t) { t.lasting_key("k"); t.null_value(); }, false, 0},
+      {"an end, not a value", [](JsonTape& t) { t.end_object(); }, false, 0},
+      {"an empty tape", [](JsonTape&) {}, false, 0},
+  };
+  for (const Case& c : cases) {
+    JsonTape tape;
+    c.build(tape);
+    JsonTapeCursor cursor(tape);
+    EXPECT_EQ(cursor.skip_value(), c.skipped) << c.label;
+    EXPECT_EQ(cursor.position(), c.stops_at) << c.label;
+  }
+}
+
+}  // namespace
+}  // namespace jelvi
