@@ -11,6 +11,7 @@ namespace jelvi::driver {
 namespace {
 
 using testing::FailingBuffer;
+using testing::read_back_document;
 using testing::returning;
 using testing::run_driver;
 using testing::RunResult;

@@ -8,9 +8,12 @@
 #include "air/air_writer.h"
 #include "compile_command.h"
 #include "full_document.h"
+#include "test_support.h"
 
 namespace jelvi::driver {
 namespace {
+
+using testing::read_back_document;
 
 // The fixture document with absolute source identities, half of them under /p and half
 // elsewhere, and a field default and a constraint map that hold `source_ref` objects of their own

@@ -8,7 +8,6 @@
 #include "air/agent_capability_description_check.h"
 #include "air/air_writer.h"
 #include "air/diagnostic_lines.h"
-#include "air_reader/air_reader.h"
 #include "compile_request.h"
 #include "deep_stack_thread.h"
 #include "document_round_trip.h"
@@ -23,7 +22,7 @@ constexpr int kExitNoDocument = 1;
 constexpr int kExitRequestError = 2;
 constexpr int kExitInternalFailure = 101;
 
-// The compiled document after its round trip through JSON with root-relative source identities,
+// The compiled document after its write-and-read-back check, with root-relative source identities,
 // and the warnings computed on it.
 struct FinishedDocument {
   AirDocument document;
@@ -146,12 +145,6 @@ void keep_until_next_run(std::optional<FinishedDocument> &&finished) {
 
 [[noreturn]] void throw_read_back_failure(const AirReadError &error) {
   throw InternalFailure("source identities preserve AIR shape: " + error.message);
-}
-
-AirDocument read_back_document(JsonValue value) {
-  auto read_back = read_air_document(std::move(value));
-  if (!read_back) throw_read_back_failure(read_back.error());
-  return std::move(read_back).value();
 }
 
 int run_compile_command(const std::vector<std::string> &args, DriverStreams streams,

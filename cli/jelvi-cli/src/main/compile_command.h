@@ -42,11 +42,8 @@ struct DriverStreams {
   std::ostream &err;
 };
 
-// Reads the written and rewritten document back; a value that does not read back is a broken
-// invariant of the writer (InternalFailure).
-AirDocument read_back_document(JsonValue value);
-
-// The InternalFailure for a written value that did not read back.
+// The InternalFailure for a written document that did not read back: a broken invariant of the
+// writer or the reader.
 [[noreturn]] void throw_read_back_failure(const AirReadError &error);
 
 // The whole road of one run: request, compile, read-back, output. Returns the exit code (0, 1 or

@@ -8,10 +8,11 @@
 namespace jelvi::driver {
 
 // The compiled document as it is printed: every source identity under the relativizer's root made
-// relative to it (on the records, JSON data included), then written to its JSON value and read
-// back, so that the writer and the reader guard each other (a value that does not read back is an InternalFailure). The road is taken
-// one definition, graph or trace point at a time, so no value of the whole document is ever held
-// and each original piece is released as soon as it has been written.
+// relative to it (on the records, JSON data included), then written as the events of its JSON value
+// and read back by the AIR reader, so that the writer and the reader guard each other (what does
+// not read back is an InternalFailure). The road is taken one definition, graph or trace point at a
+// time, so no value of the whole document is ever held and each original piece is released as
+// soon as it has been written.
 AirDocument round_trip_document(AirDocument document, SourceIdRelativizer &relativize);
 
 }  // namespace jelvi::driver
