@@ -1,6 +1,6 @@
 #!/usr/bin/env node
-// Compile speed and memory against the parse-only yardstick. For each generated input it runs,
-// in turn and `--runs` times, the compiler with --json, the compiler in text mode and
+// Compile speed and memory against the parse-only yardstick. In each of `--runs` rounds it runs, for
+// every generated input in turn, the compiler with --json, the compiler in text mode and
 // bench_parse_only over the same sources, and prints the medians (with min..max) of:
 //   compile CPU time / parse-only CPU time, peak RSS / source bytes (also less the start-up peak),
 // then the growth of the compile time from N to 10N modules. Every compile must exit with 0.
@@ -90,15 +90,19 @@ const startUpEntry = path.join(startUpDir, 'empty.jv');
 fs.writeFileSync(startUpEntry, 'module empty\n');
 const startUpKiB = median(Array.from({ length: runs }, () => run(compiler, ['--json', startUpEntry], 'start-up').peakKiB));
 console.log(`start-up: peak ${(startUpKiB / 1024).toFixed(1)} MiB compiling a one-line module`);
-for (const input of cases) {
-  const name = `${input.kind}:${input.size}`;
-  const { entry, bytes, roots, modules } = generate(input);
-  const rounds = { json: [], text: [], parse: [] };
-  for (let r = 0; r < runs; r++) {
+// Every input is generated first; then each round runs every input in turn, so that the runs of a
+// small input and of its ten-times-larger one fall in the same stretch of time and a slow spell of
+// the machine weighs on both, rather than on the growth between them.
+const inputs = cases.map((input) => ({ input, name: `${input.kind}:${input.size}`, ...generate(input),
+  rounds: { json: [], text: [], parse: [] } }));
+for (let r = 0; r < runs; r++) {
+  for (const { input, entry, roots, rounds } of inputs) {
     rounds.json.push(run(compiler, ['--json', entry], `${input.kind}-${input.size}.json`));
     rounds.text.push(run(compiler, [entry], `${input.kind}-${input.size}.text`));
     rounds.parse.push(run(parseOnly, roots, `${input.kind}-${input.size}.parse`));
   }
+}
+for (const { input, name, entry, bytes, modules, rounds } of inputs) {
   for (const mode of ['json', 'text', 'parse']) {
     const bad = rounds[mode].find((one) => one.exit !== 0);
     if (bad) {
