@@ -24,9 +24,9 @@ class JsonValueBuilder;
 
 struct AirMemberWriter {
   bool (*is_written)(const void* member, AirOmission omission);
-  // The value form into either target; `take` moves the member's texts and JSON data out.
+  // The value form into a JsonValue (copied) or onto a tape (the member's texts and JSON data
+  // moved out).
   void (*value)(const void* member, JsonValueBuilder& out);
-  void (*take_value)(void* member, JsonValueBuilder& out);
   void (*take_tape)(void* member, JsonTape& out);
 };
 
@@ -116,9 +116,8 @@ auto value_writer_of(const AirMemberWriter& ops) {
   if constexpr (std::is_same_v<Out, JsonTape>) {
     static_assert(kTake, "the tape is only written by taking");
     return ops.take_tape;
-  } else if constexpr (kTake) {
-    return ops.take_value;
   } else {
+    static_assert(!kTake, "a JsonValue is only written from a record that stays");
     return ops.value;
   }
 }
@@ -205,7 +204,6 @@ template <class T>
 struct AirMemberWriterOf {
   static constexpr AirMemberWriter ops{&member_is_written<T>,
                                        &member_value<T, false, JsonValueBuilder>,
-                                       &member_value<T, true, JsonValueBuilder>,
                                        &member_value<T, true, JsonTape>};
 };
 
@@ -219,20 +217,12 @@ JsonValue write_air_record_value(const R& record) {
 }
 
 template <AirRecord R>
-JsonValue take_air_record_value(R& record) {
-  JsonValueBuilder out;
-  write_fields_value<true>(key_ordered_entries<R>(), &record, out);
-  return out.take();
-}
-
-template <AirRecord R>
 void take_air_record_tape(R& record, JsonTape& tape) {
   write_fields_value<true>(key_ordered_entries<R>(), &record, tape);
 }
 
 #define JELVI_AIR_DEFINE_RECORD_WRITERS(Record)                         \
   template JsonValue write_air_record_value<Record>(const Record&); \
-  template JsonValue take_air_record_value<Record>(Record&);          \
   template void take_air_record_tape<Record>(Record&, JsonTape&);
 JELVI_AIR_RECORDS(JELVI_AIR_DEFINE_RECORD_WRITERS)
 #undef JELVI_AIR_DEFINE_RECORD_WRITERS

@@ -23,12 +23,9 @@ namespace jelvi {
 template <AirRecord R>
 JsonValue write_air_record_value(const R& record);
 
-// The same value with the record's texts and JSON data moved into it, for a record that is given
-// up afterwards (it is left valid but with unspecified contents).
-template <AirRecord R>
-JsonValue take_air_record_value(R& record);
-
-// The same value form as events appended to `tape`, taken from the record as above.
+// The same value form as events appended to `tape`, with the record's texts and JSON data moved
+// onto it: for a record that is given up afterwards (it is left valid but with unspecified
+// contents).
 template <AirRecord R>
 void take_air_record_tape(R& record, JsonTape& tape);
 
@@ -48,7 +45,6 @@ std::string air_record_text(const R& record) {
 
 #define JELVI_AIR_DECLARE_RECORD_WRITERS(Record)                               \
   extern template JsonValue write_air_record_value<Record>(const Record&); \
-  extern template JsonValue take_air_record_value<Record>(Record&);          \
   extern template void take_air_record_tape<Record>(Record&, JsonTape&);     \
   extern template void write_air_record_text<Record>(const Record&, JsonTextWriter&); \
   extern template void write_air_record_value_text<Record>(const Record&, JsonTextWriter&);

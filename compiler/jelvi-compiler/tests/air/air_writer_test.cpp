@@ -62,19 +62,6 @@ TEST(AirDocumentForms, StraightWritersMatchTheirForms) {
   }
 }
 
-// Taking the value out of a document gives the value that writing it gives.
-TEST(AirDocumentValue, TakenValueIsTheWrittenValue) {
-  AirDocument minimal;
-  minimal.module = AirModule{.id = "module:app", .name = "app", .source_ref = fixture_span(1)};
-  AirDocument populated = full_document();
-  populated.definitions.types.at(0).fields.at(0).default_value =
-      JsonValue::object({{"a long text that does not fit a short string", JsonValue::array({1u, "x"})}});
-  for (const AirDocument* document : {&minimal, &populated}) {
-    AirDocument given_up = *document;
-    EXPECT_EQ(take_air_record_value(given_up), write_air_document_value(*document));
-  }
-}
-
 TEST(AirDocumentValue, NumbersAreUnsignedAndEnumsAreStrings) {
   JsonValue value = write_air_document_value(full_document());
   EXPECT_TRUE(value["module"]["source_ref"]["start_byte"].is_number_unsigned());

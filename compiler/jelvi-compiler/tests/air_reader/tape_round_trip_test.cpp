@@ -67,6 +67,13 @@ TEST(TapeRoundTrip, DocumentsReadBackAsFromTheirJsonValue) {
        },
        false},
       {"empty document", [](AirDocument& document) { document = AirDocument{}; }, true},
+      // Texts and JSON data are moved onto the tape, not copied: a long one must arrive whole.
+      {"a JSON default holding a long text",
+       [](AirDocument& document) {
+         document.definitions.types.front().fields.front().default_value = JsonValue::object(
+             {{"a long text that does not fit a short string", JsonValue::array({1u, "x"})}});
+       },
+       true},
       // The reader shares an identity equal to the one before; a different one must not be.
       {"source identities that change from span to span",
        [](AirDocument& document) {
