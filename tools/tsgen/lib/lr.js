@@ -72,7 +72,9 @@ function buildParseTable(g, gt) {
   };
 
   // What closing over a non-terminal adds: items with fixed lookaheads, plus the
-  // lookaheads that follow the non-terminal when `propagates` is set.
+  // lookaheads that follow the non-terminal when `propagates` is set. A rule reached
+  // with no lookahead at all (it stands before a rule that begins with no token) is
+  // added but not expanded, as tree-sitter does: its own leading rules are left out.
   const additions = [];
   for (let a = 0; a < N; a += 1) {
     const entries = new Map();
@@ -80,7 +82,7 @@ function buildParseTable(g, gt) {
     const merge = (p, fixed, propagates) => {
       let e = entries.get(p);
       let changed = false;
-      if (!e) { e = { fixed: BS.make(W), propagates: false }; entries.set(p, e); changed = true; }
+      if (!e) { e = { fixed: BS.make(W), propagates: false }; entries.set(p, e); }
       if (fixed && BS.orInto(e.fixed, fixed)) changed = true;
       if (propagates && !e.propagates) { e.propagates = true; changed = true; }
       if (changed) stack.push(p);
