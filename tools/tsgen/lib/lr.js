@@ -72,7 +72,9 @@ function buildParseTable(g, gt) {
   };
 
   // What closing over a non-terminal adds: items with fixed lookaheads, plus the
-  // lookaheads that follow the non-terminal when `propagates` is set.
+  // lookaheads that follow the non-terminal when `propagates` is set. A rule reached
+  // with no lookahead at all (it stands before a rule that begins with no token) is
+  // added but not expanded, as tree-sitter does: its own leading rules are left out.
   const additions = [];
   for (let a = 0; a < N; a += 1) {
     const entries = new Map();
@@ -80,7 +82,7 @@ function buildParseTable(g, gt) {
     const merge = (p, fixed, propagates) => {
       let e = entries.get(p);
       let changed = false;
-      if (!e) { e = { fixed: BS.make(W), propagates: false }; entries.set(p, e); changed = true; }
+      if (!e) { e = { fixed: BS.make(W), propagates: false }; entries.set(p, e); }
       if (fixed && BS.orInto(e.fixed, fixed)) changed = true;
       if (propagates && !e.propagates) { e.propagates = true; changed = true; }
       if (changed) stack.push(p);
@@ -166,7 +168,9 @@ function buildParseTable(g, gt) {
   const stateIds = new Map();
   const queue = [];
   const coreGroupIds = new Map();
-  const addState = (kernel, parent, symbol, auxInfo) => {
+  // `kernelProductions` gives, for each kernel item, the production it was reached with: items
+  // that differ only in consumed symbols are one item, and a conflict report shows the right one.
+  const addState = (kernel, parent, symbol, auxInfo, kernelProductions) => {
     const k = kernelKey(kernel);
     const existing = stateIds.get(k);
     if (existing !== undefined) return existing;
@@ -175,7 +179,7 @@ function buildParseTable(g, gt) {
     if (!coreGroupIds.has(ck)) coreGroupIds.set(ck, coreGroupIds.size);
     states.push({ id, coreId: coreGroupIds.get(ck), terminals: new Map(), gotos: new Map(), parent, symbol, auxInfo });
     stateIds.set(k, id);
-    queue.push([id, kernel]);
+    queue.push([id, kernel, kernelProductions]);
     return id;
   };
 
@@ -185,17 +189,19 @@ function buildParseTable(g, gt) {
   coreGroupIds.set('', 0);
   const startLa = BS.make(W);
   BS.add(startLa, END);
-  addState(new Map([[coreOf(augmented, 0), startLa]]), -1, -1, null);
+  addState(new Map([[coreOf(augmented, 0), startLa]]), -1, -1, null, new Map());
 
   const conflictErrors = [];
   const usedConflicts = new Set();
   const declared = new Set(g.conflicts.map((c) => c.join(',')));
 
   for (let qi = 0; qi < queue.length; qi += 1) {
-    const [id, kernel] = queue[qi];
+    const [id, kernel, kernelProductions] = queue[qi];
     const state = states[id];
     const items = closure(kernel);
+    const productionOf = (core) => kernelProductions.get(core) ?? coreRep[core][0];
     const successors = new Map();
+    const successorProductions = new Map();
     const reductions = new Map(); // lookahead -> [actions]
     for (const [core, la] of items) {
       const [p, dot] = coreRep[core];
@@ -203,10 +209,10 @@ function buildParseTable(g, gt) {
       if (dot < prod.steps.length) {
         const sym = prod.steps[dot].sym;
         let next = successors.get(sym);
-        if (!next) { next = new Map(); successors.set(sym, next); }
+        if (!next) { next = new Map(); successors.set(sym, next); successorProductions.set(sym, new Map()); }
         const nc = coreOf(p, dot + 1);
         let set = next.get(nc);
-        if (!set) { set = BS.make(W); next.set(nc, set); }
+        if (!set) { set = BS.make(W); next.set(nc, set); successorProductions.get(sym).set(nc, productionOf(core)); }
         BS.orInto(set, la);
       } else if (prod.lhs < 0) {
         state.terminals.set(END, [{ type: 'accept' }]);
@@ -233,7 +239,7 @@ function buildParseTable(g, gt) {
     // Successor states are created for external tokens first, then lexical tokens, then rules.
     const symbols = [...successors.keys()].sort((a, b) => symbolRank(a) - symbolRank(b));
     for (const sym of symbols) {
-      const target = addState(successors.get(sym), id, sym, auxInfo);
+      const target = addState(successors.get(sym), id, sym, auxInfo, successorProductions.get(sym));
       if (sym >= T) state.gotos.set(sym - T, target);
       else state.terminals.set(sym, [{ type: 'shift', state: target, repetition: false }]);
     }
@@ -251,7 +257,7 @@ function buildParseTable(g, gt) {
         const [p, dot] = coreRep[core];
         const prod = productions[p];
         if (prod.lhs < 0) continue;
-        if (dot === prod.steps.length ? BS.has(la, t) : dot > 0 && BS.has(firstOf(prod.steps[dot].sym), t)) involved.push([p, dot]);
+        if (dot === prod.steps.length ? BS.has(la, t) : dot > 0 && BS.has(firstOf(prod.steps[dot].sym), t)) involved.push([productionOf(core), dot]);
       }
       const lhs = [...new Set(involved.map(([p]) => productions[p].lhs))];
       if (lhs.length === 1 && isAux(lhs[0]) && actions[actions.length - 1].type === 'shift') {
