@@ -40,11 +40,16 @@ const LONG_S_CLASS = CS.normalizeRanges([[0x53, 0x53], [0x73, 0x73], [0x17f, 0x1
 const MAX_REPETITION = 1000;
 
 const isSingleChar = (set) => set.length === 1 && set[0][0] === set[0][1];
+// Array.from pairs surrogates, so a surrogate code point left over stands alone.
+const isSurrogate = (c) => c >= 0xd800 && c <= 0xdfff;
+const LONE_SURROGATE = 'the text holds a lone surrogate, which is not a character: UTF-8 text never contains one, '
+  + 'and tree-sitter cannot read the grammar';
 
 function parseRegex(source, where) {
   const chars = Array.from(source).map((c) => c.codePointAt(0));
   let pos = 0;
   const fail = (msg) => { throw new GrammarError(`${where}: pattern /${source}/: ${msg}`); };
+  if (chars.some(isSurrogate)) fail(LONE_SURROGATE);
   const peek = (k = 0) => (pos + k < chars.length ? chars[pos + k] : -1);
   const ch = (s) => s.codePointAt(0);
   const at = (s, k = 0) => peek(k) === ch(s);
@@ -63,7 +68,7 @@ function parseRegex(source, where) {
   };
 
   const codePoint = (value, from) => {
-    if (value >= 0xd800 && value <= 0xdfff) {
+    if (isSurrogate(value)) {
       fail(`\\${text(from, pos)} is a surrogate code point, which is not a character: UTF-8 text never contains one, `
         + 'and tree-sitter refuses it');
     }
@@ -281,4 +286,4 @@ function parseRegex(source, where) {
   return result;
 }
 
-module.exports = { parseRegex };
+module.exports = { parseRegex, isSurrogate, LONE_SURROGATE };

@@ -69,12 +69,13 @@ test('regular expression subset: rejected forms name the problem', () => {
     ['(ab){12,}c', /exactly 12 repetitions/],
     ['\\\\w+', /a backslash and "w": write \[\\\\\]w/], ['[\\\\s]', /a backslash and "s"/], ['\\\\\\\\D', /a backslash and "D"/],
     ['[sS\u017f]', /drops U\+017F/], ['(s|S|\u017f)x', /drops U\+017F/],
-    ['[\\ud800-\\udfff]', /\\ud800 is a surrogate code point/], ['\\udc00', /surrogate/],
+    ['[\\ud800-\\udfff]', /\\ud800 is a surrogate code point/], ['\\udc00', /surrogate/], ['a\ud800', /lone surrogate/],
     ['a+?', /lazy quantifiers are not supported \(the lexer always takes the longest match\)/],
   ];
   for (const [source, message] of cases) {
     assert.throws(() => parseRegex(source, 'token `t`'), (e) => e instanceof GrammarError && message.test(e.message) && /token `t`/.test(e.message), source);
   }
+  assert.throws(() => tablesFor({ name: 'g', rules: { start: () => 'x\udc00' } }), /lone surrogate/);
 });
 
 test('negated sets run across the surrogate block; no computed bound falls inside it', () => {
