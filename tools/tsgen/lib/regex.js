@@ -38,6 +38,10 @@ const ASCII_CLASSES = {
 // case-insensitive `s` would give.
 const LONG_S_CLASS = CS.normalizeRanges([[0x53, 0x53], [0x73, 0x73], [0x17f, 0x17f]]);
 const MAX_REPETITION = 1000;
+// Tree-sitter refuses a pattern nested deeper than its parser's limit, which counts
+// groups, classes, sequences, alternations and repetitions; this many groups and classes
+// stay below it whatever they hold.
+const MAX_NESTING = 50;
 
 const isSingleChar = (set) => set.length === 1 && set[0][0] === set[0][1];
 // Array.from pairs surrogates, so a surrogate code point left over stands alone.
@@ -117,8 +121,14 @@ function parseRegex(source, where) {
     return m[1] ? CS.complementChars(set) : set;
   };
 
+  // Groups and classes open around the position; classes alone.
   let nesting = 0;
-  const unterminatedClass = () => fail(nesting > 1
+  let classNesting = 0;
+  const open = () => {
+    nesting += 1;
+    if (nesting > MAX_NESTING) fail(`groups and classes nested more than ${MAX_NESTING} deep`);
+  };
+  const unterminatedClass = () => fail(classNesting > 1
     ? 'unterminated character class (inside a class, `[` opens a nested class: write \\[ for the character)'
     : 'unterminated character class');
 
@@ -174,8 +184,10 @@ function parseRegex(source, where) {
         if (named) union = CS.union(union, named);
         else {
           pos += 1;
-          nesting += 1;
+          open();
+          classNesting += 1;
           union = CS.union(union, bracketClass());
+          classNesting -= 1;
           nesting -= 1;
         }
       } else if (at(']')) {
@@ -193,8 +205,11 @@ function parseRegex(source, where) {
 
   // A class may match no character (`[a&&b]`); tree-sitter accepts it, as a dead end.
   const charClass = () => {
-    nesting = 1;
-    return { type: 'CHARS', set: bracketClass() };
+    open();
+    classNesting = 1;
+    const set = bracketClass();
+    nesting -= 1;
+    return { type: 'CHARS', set };
   };
 
   const quantify = (atom) => {
@@ -233,6 +248,7 @@ function parseRegex(source, where) {
     const c = peek();
     if (c === ch('(')) {
       pos += 1;
+      open();
       if (at('?')) {
         if (at(':', 1)) pos += 2;
         else fail('groups opened by (? other than (?: are not supported: look-around, named groups, inline flags');
@@ -240,6 +256,7 @@ function parseRegex(source, where) {
       const inner = alternation();
       if (!at(')')) fail('unbalanced parenthesis');
       pos += 1;
+      nesting -= 1;
       return inner;
     }
     if (c === ch('[')) { pos += 1; return charClass(); }

@@ -43,6 +43,7 @@ test('regular expression subset: accepted forms', () => {
     // Counted repetitions: the optional copies before the required ones, same language.
     [/a{2,4}b/, [['aaab', 'aaab'], ['ab', null], ['aaaaab', null]]],
     [/a{1,}/, [['aaa', 'aaa']]],
+    [new RegExp(`${'(?:'.repeat(50)}a${')'.repeat(50)}`), [['a', 'a']]],
   ];
   for (const [pattern, inputs] of cases) {
     const tables = tokenFor(pattern);
@@ -70,6 +71,7 @@ test('regular expression subset: rejected forms name the problem', () => {
     ['\\\\w+', /a backslash and "w": write \[\\\\\]w/], ['[\\\\s]', /a backslash and "s"/], ['\\\\\\\\D', /a backslash and "D"/],
     ['[sS\u017f]', /drops U\+017F/], ['(s|S|\u017f)x', /drops U\+017F/],
     ['[\\ud800-\\udfff]', /\\ud800 is a surrogate code point/], ['\\udc00', /surrogate/], ['a\ud800', /lone surrogate/],
+    [`${'('.repeat(51)}a${')'.repeat(51)}`, /nested more than 50 deep/], [`${'['.repeat(51)}a${']'.repeat(51)}`, /nested more than 50/],
     ['a+?', /lazy quantifiers are not supported \(the lexer always takes the longest match\)/],
   ];
   for (const [source, message] of cases) {
