@@ -76,14 +76,16 @@ function print(e) {
 function drawGrammar(seed) {
   const rng = rngFor(seed);
   const name = `random_${seed}`;
-  const ruleCount = rng.int(2, 8);
+  // One grammar in eight is large: more rules, deeper bodies (the parse tables grow fast).
+  const large = rng.chance(0.125);
+  const ruleCount = large ? rng.int(9, 24) : rng.int(2, 8);
   const rules = []; // { name, hidden, body }
   const ruleNames = [];
   for (let i = 0; i < ruleCount; i += 1) ruleNames.push(i > 0 && rng.chance(0.35) ? `_r${i}` : `r${i}`);
   ruleNames[0] = 'source_file';
 
   const terminals = []; // { name, body }
-  const terminalCount = rng.int(0, 3);
+  const terminalCount = rng.int(0, large ? 6 : 3);
   for (let i = 0; i < terminalCount; i += 1) {
     const hidden = rng.chance(0.2);
     const tname = `${hidden ? '_' : ''}t${i}`;
@@ -152,7 +154,7 @@ function drawGrammar(seed) {
       body = rng.chance(0.6) ? E.call(rng.chance(0.7) ? 'repeat' : 'repeat1', [expr(2, true)]) : expr(2, false);
       if (body.fn && body.fn.startsWith('repeat') && nullable(body.args[0])) body.args[0] = E.call('seq', [body.args[0], leaf()]);
     }
-    else body = expr(rng.int(1, 3), hidden);
+    else body = expr(rng.int(1, large ? 4 : 3), hidden);
     // A hidden rule that is a repetition at its top level is outside the scope; so is a
     // rule that matches nothing but the empty string.
     if (hidden && (body.fn === 'repeat' || body.fn === 'repeat1')) body = E.call('seq', [body, leaf()]);
