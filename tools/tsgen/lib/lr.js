@@ -107,7 +107,9 @@ function buildParseTable(g, gt) {
   };
 
   // What closing over a non-terminal adds: items with fixed lookaheads, plus the
-  // lookaheads that follow the non-terminal when `propagates` is set.
+  // lookaheads that follow the non-terminal when `propagates` is set. A rule reached
+  // with no lookahead at all (it stands before a rule that begins with no token) is
+  // added but not expanded, as tree-sitter does: its own leading rules are left out.
   const additions = [];
   for (let a = 0; a < N; a += 1) {
     const entries = new Map();
@@ -115,7 +117,7 @@ function buildParseTable(g, gt) {
     const merge = (p, fixed, propagates) => {
       let e = entries.get(p);
       let changed = false;
-      if (!e) { e = { fixed: BS.make(W), propagates: false }; entries.set(p, e); changed = true; }
+      if (!e) { e = { fixed: BS.make(W), propagates: false }; entries.set(p, e); }
       if (fixed && BS.orInto(e.fixed, fixed)) changed = true;
       if (propagates && !e.propagates) { e.propagates = true; changed = true; }
       if (changed) stack.push(p);
@@ -226,7 +228,8 @@ function buildParseTable(g, gt) {
       const succCores = Int32Array.from(next.keys()).sort();
       return { sym, cores: succCores, from: Array.from(succCores, (c) => next.get(c)), coreHash: hashWords(succCores.length, succCores), group: null };
     });
-    return { items, sources: items.map((e) => e.sources), fixed, successors, completed, repetitions, accepts };
+    const kernelIndex = items.map((e) => cores.indexOf(e.core));
+    return { items, sources: items.map((e) => e.sources), kernelIndex, fixed, successors, completed, repetitions, accepts };
   };
 
   // States are found by their kernels: a hash of the cores and the lookaheads, then a
@@ -234,6 +237,9 @@ function buildParseTable(g, gt) {
   // with their lookahead sets side by side in one array.
   const states = [];
   const kernelLookaheads = [];
+  // For each kernel item, the production it was reached with: items that differ only in consumed
+  // symbols are one item, and a conflict report shows the right one.
+  const kernelProductions = [];
   const stateGroups = [];
   const stateIds = new Map(); // kernel hash -> state ids
   const coreGroups = new Map(); // core hash -> groups: { cores, id, plan }
@@ -248,7 +254,7 @@ function buildParseTable(g, gt) {
   };
   // The kernel's lookaheads are the first `n` words of `las` (a scratch array, copied when
   // the state is new).
-  const addState = (group, las, n, parent, symbol, auxInfo) => {
+  const addState = (group, las, n, parent, symbol, auxInfo, productionsOfKernel) => {
     const hash = hashWords(group.id, las, n);
     let ids = stateIds.get(hash);
     if (!ids) { ids = []; stateIds.set(hash, ids); }
@@ -257,6 +263,7 @@ function buildParseTable(g, gt) {
     ids.push(id);
     states.push({ id, coreId: group.id, terminals: new Map(), gotos: new Map(), parent, symbol, auxInfo });
     kernelLookaheads.push(las.slice(0, n));
+    kernelProductions.push(productionsOfKernel());
     stateGroups.push(group);
     queue.push(id);
     return id;
@@ -265,11 +272,12 @@ function buildParseTable(g, gt) {
   // State 0 is the error state (the empty item set), state 1 the start state.
   states.push({ id: 0, coreId: 0, terminals: new Map(), gotos: new Map(), parent: -1, symbol: -1, auxInfo: null });
   kernelLookaheads.push(null);
+  kernelProductions.push(null);
   stateGroups.push(null);
   const startCores = Int32Array.of(coreOf(augmented, 0));
   const startLa = BS.make(W);
   BS.add(startLa, END);
-  addState(groupOf(startCores, hashWords(1, startCores)), startLa, W, -1, -1, null);
+  addState(groupOf(startCores, hashWords(1, startCores)), startLa, W, -1, -1, null, () => [augmented]);
 
   const conflictErrors = [];
   const usedConflicts = new Set();
@@ -290,6 +298,7 @@ function buildParseTable(g, gt) {
     plan.sources.forEach((sources, k) => {
       for (const i of sources) for (let w = 0; w < W; w += 1) las[k * W + w] |= kernelLa[i * W + w];
     });
+    const productionOf = (k) => (plan.kernelIndex[k] >= 0 ? kernelProductions[id][plan.kernelIndex[k]] : coreRep[plan.items[k].core][0]);
     if (plan.accepts) state.terminals.set(END, [{ type: 'accept' }]);
     const reductions = new Map(); // lookahead -> [actions]
     for (const c of plan.completed) {
@@ -310,7 +319,7 @@ function buildParseTable(g, gt) {
         for (const k of from) for (let w = 0; w < W; w += 1) succLas[j * W + w] |= las[k * W + w];
       });
       if (!succ.group) succ.group = groupOf(succ.cores, succ.coreHash);
-      const target = addState(succ.group, succLas, n, id, succ.sym, auxInfo);
+      const target = addState(succ.group, succLas, n, id, succ.sym, auxInfo, () => succ.from.map((from) => productionOf(from[0])));
       if (succ.sym >= T) state.gotos.set(succ.sym - T, target);
       else state.terminals.set(succ.sym, [{ type: 'shift', state: target, repetition: false }]);
     }
@@ -329,7 +338,7 @@ function buildParseTable(g, gt) {
         const la = las.subarray(k * W, k * W + W);
         const prod = productions[p];
         if (prod.lhs < 0) continue;
-        if (dot === prod.steps.length ? BS.has(la, t) : dot > 0 && BS.has(firstOf(prod.steps[dot].sym), t)) involved.push([p, dot]);
+        if (dot === prod.steps.length ? BS.has(la, t) : dot > 0 && BS.has(firstOf(prod.steps[dot].sym), t)) involved.push([productionOf(k), dot]);
       }
       const lhs = [...new Set(involved.map(([p]) => productions[p].lhs))];
       if (lhs.length === 1 && isAux(lhs[0]) && actions[actions.length - 1].type === 'shift') {
