@@ -129,7 +129,6 @@ function buildNfa(lexical, separators = []) {
           return next;
         }
         case 'CHARS': {
-          if (!rule.set.length) throw new GrammarError(`${where}: empty character class`);
           const s = nfa.add('adv', index);
           nfa.sep[s] = isSeparator;
           nfa.chars[s] = rule.set;
