@@ -21,11 +21,7 @@ function withoutBanner(parserC) {
 for (const name of fs.readdirSync(FIXTURES).sort()) {
   const expectedFile = path.join(FIXTURES, name, 'official', 'parser.c');
   if (!fs.existsSync(expectedFile)) continue;
-  // A fixture may carry a file `open` naming a known difference that is still being fixed: its
-  // test then runs and reports, but as a to-do rather than a failure.
-  const openFile = path.join(FIXTURES, name, 'open');
-  const todo = fs.existsSync(openFile) ? fs.readFileSync(openFile, 'utf8').trim() : undefined;
-  test(`${name}: parser.c as tree-sitter writes it`, { todo }, () => {
+  test(`${name}: parser.c as tree-sitter writes it`, () => {
     const grammarFile = path.join(FIXTURES, name, 'grammar.js');
     const tables = generateTables(loadGrammarFile(grammarFile), { version: loadGrammarVersion(grammarFile) || '0.0.0' });
     const ours = withoutBanner(renderParser(tables));
