@@ -10,27 +10,47 @@
 //
 // Absolute paths of the case folder in the output are written as $DIR before comparing.
 // Usage: run.mjs --compiler <path> [--update] [case-name-filter]
+// A misspelt option, a missing compiler or a run that selects no case fails.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
+import { parseArgs } from 'node:util';
 import { fileURLToPath } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const casesDir = path.join(here, 'cases');
 
-function parseArgs(argv) {
-  const options = { compiler: null, update: false, filter: null };
-  for (let i = 0; i < argv.length; i++) {
-    if (argv[i] === '--compiler') options.compiler = argv[++i];
-    else if (argv[i] === '--update') options.update = true;
-    else options.filter = argv[i];
+const usage = 'usage: run.mjs --compiler <path> [--update] [case-name-filter]';
+
+function usageError(message) {
+  console.error(`error: ${message}\n${usage}`);
+  process.exit(2);
+}
+
+function parseOptions(argv) {
+  let parsed;
+  try {
+    // strict: a misspelt option (--updte) must stop the run, not become a filter or be ignored.
+    parsed = parseArgs({
+      args: argv,
+      options: { compiler: { type: 'string' }, update: { type: 'boolean', default: false } },
+      allowPositionals: true,
+      strict: true,
+    });
+  } catch (error) {
+    usageError(error.message);
   }
-  if (!options.compiler) {
-    console.error('usage: run.mjs --compiler <path> [--update] [filter]');
-    process.exit(2);
+  const { values, positionals } = parsed;
+  if (!values.compiler) usageError('--compiler is required');
+  if (positionals.length > 1) usageError(`one case-name filter at most, got ${positionals.length}`);
+  const compiler = path.resolve(values.compiler);
+  try {
+    if (!fs.statSync(compiler).isFile()) throw new Error('not a file');
+    fs.accessSync(compiler, fs.constants.X_OK);
+  } catch {
+    usageError(`compiler ${compiler} is not an executable file`);
   }
-  options.compiler = path.resolve(options.compiler);
-  return options;
+  return { compiler, update: values.update, filter: positionals[0] ?? null };
 }
 
 function readOr(file, fallback) {
@@ -73,9 +93,14 @@ function runCase(options, name) {
   return failures;
 }
 
-const options = parseArgs(process.argv.slice(2));
+const options = parseOptions(process.argv.slice(2));
 const names = fs.readdirSync(casesDir).filter((n) => fs.statSync(path.join(casesDir, n)).isDirectory())
   .filter((n) => !options.filter || n.includes(options.filter)).sort();
+if (names.length === 0) {
+  // A run that checks nothing must not pass: a mistyped filter would otherwise look like success.
+  console.error(`error: no case under ${casesDir}${options.filter ? ` matches "${options.filter}"` : ''}`);
+  process.exit(1);
+}
 let failed = 0;
 for (const name of names) {
   const failures = runCase(options, name);

@@ -43,9 +43,22 @@ function intersect(a, b) {
   return out;
 }
 
-// The complement within Unicode scalar values: surrogate code points are not characters.
-const SURROGATES = [[0xd800, 0xdfff]];
-const complementChars = (set) => intersect(complement(set), complement(SURROGATES));
+// Surrogate code points are not characters: a range computed from character bounds
+// never starts or ends inside the block, but a range may span it (the character
+// after U+D7FF is U+E000), so that `[^a]` stays two ranges, as tree-sitter has them.
+function withCharBounds(set) {
+  const out = [];
+  for (const [a, b] of set) {
+    const lo = a >= 0xd800 && a <= 0xdfff ? 0xe000 : a;
+    const hi = b >= 0xd800 && b <= 0xdfff ? 0xd7ff : b;
+    if (lo <= hi) out.push([lo, hi]);
+  }
+  return out;
+}
+
+const complementChars = (set) => withCharBounds(complement(set));
+// The characters of `a` that are not in `b`.
+const difference = (a, b) => intersect(a, complementChars(b));
 
 const size = (set) => set.reduce((n, [a, b]) => n + b - a + 1, 0);
 
@@ -63,15 +76,7 @@ function compare(a, b) {
 }
 
 // Ranges clipped to characters, so that no printed bound is a surrogate.
-function charRanges(set) {
-  const out = [];
-  for (const [a, b] of set) {
-    const lo = a >= 0xd800 && a <= 0xdfff ? 0xe000 : a;
-    const hi = b >= 0xd800 && b <= 0xdfff ? 0xd7ff : b;
-    if (lo <= hi) out.push([lo, hi]);
-  }
-  return out;
-}
+const charRanges = withCharBounds;
 
 // Fewer ranges for the same test when the characters of `ignored` cannot occur:
 // ranges inside `ignored` go, and gaps inside `ignored` join their neighbours.
@@ -115,6 +120,6 @@ function partition(sets) {
 }
 
 module.exports = {
-  MAX_CHAR, empty, ofChar, ofRange, union, complement, complementChars, intersect, intersects, contains, key, equals,
+  MAX_CHAR, empty, ofChar, ofRange, union, complement, complementChars, difference, intersect, intersects, contains, key, equals,
   partition, normalizeRanges, size, compare, charRanges, simplifyIgnoring,
 };
