@@ -229,7 +229,10 @@ function parseRegex(source, where) {
         fail(`tree-sitter reads ${text(from, pos)} as exactly ${min} repetitions: write {${min}} followed by *`);
       }
     } else return atom;
-    if (at('?')) fail('lazy quantifiers are not supported (the lexer always takes the longest match)');
+    if (at('?')) {
+      fail('lazy quantifiers are not supported (the lexer always takes the longest match): tree-sitter ignores '
+        + 'the laziness, so the token would run to the last place the pattern can end');
+    }
     const parts = [];
     if (max === Infinity) {
       const loop = { type: 'REPEAT', content: atom };
