@@ -285,6 +285,7 @@ function buildParseTable(g, gt) {
 
   let las = new Uint32Array(0);
   let succLas = new Uint32Array(0);
+  const reductions = new Array(T).fill(undefined); // lookahead -> reduce actions, per state
   for (let qi = 0; qi < queue.length; qi += 1) {
     const id = queue[qi];
     const state = states[id];
@@ -300,12 +301,12 @@ function buildParseTable(g, gt) {
     });
     const productionOf = (k) => (plan.kernelIndex[k] >= 0 ? kernelProductions[id][plan.kernelIndex[k]] : coreRep[plan.items[k].core][0]);
     if (plan.accepts) state.terminals.set(END, [{ type: 'accept' }]);
-    const reductions = new Map(); // lookahead -> [actions]
+    const reduced = []; // lookaheads with reductions; their actions in `reductions`
     for (const c of plan.completed) {
       const action = { type: 'reduce', symbol: c.symbol, childCount: c.childCount, productionId: c.productionId };
       for (const t of BS.members(las, c.item * W, W)) {
-        if (!reductions.has(t)) reductions.set(t, []);
-        reductions.get(t).push(action);
+        if (reductions[t] === undefined) { reductions[t] = []; reduced.push(t); }
+        reductions[t].push(action);
       }
     }
     // Auxiliary (repetition) symbols that follow in this state, with the rules using them.
@@ -323,12 +324,16 @@ function buildParseTable(g, gt) {
       if (succ.sym >= T) state.gotos.set(succ.sym - T, target);
       else state.terminals.set(succ.sym, [{ type: 'shift', state: target, repetition: false }]);
     }
-    for (const [t, actions] of [...reductions.entries()].sort((a, b) => a[0] - b[0])) {
+    let multiple = false;
+    for (const t of reduced.sort((a, b) => a - b)) {
+      const actions = reductions[t];
+      reductions[t] = undefined;
       const existing = state.terminals.get(t);
       if (existing && existing[0].type === 'accept') throw new GrammarError('the start rule is used inside the grammar');
       state.terminals.set(t, existing ? actions.concat(existing) : actions);
+      if (existing || actions.length > 1) multiple = true;
     }
-    for (const [t, actions] of state.terminals) {
+    for (const [t, actions] of multiple ? state.terminals : []) {
       if (actions.length < 2) continue;
       // The items involved: completed items with this lookahead, and items past their
       // first step whose next symbol can begin with it.

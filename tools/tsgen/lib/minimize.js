@@ -6,6 +6,7 @@
 // order tree-sitter's generator does them, since that order decides the state numbers.
 
 const { sortUnstable } = require('./unstable_sort');
+const BS = require('./bitset');
 
 // Pairs of lexical tokens valid in the same parse state, and whether some such
 // state lacks the word token.
@@ -116,21 +117,28 @@ function mergeCompatibleStates(states, gt, conflicts, keywords, word) {
   const keywordSet = new Set(keywords);
   // Whether `newToken` may join a state that lacks it. The end of input is checked as if it
   // were the first lexical token, the way the reference generator looks it up.
-  const lexicalTokens = states.map((s) => [...s.terminals.keys()].filter((t) => t < L));
-  const known = new Int8Array((END + 1) * states.length).fill(-1); // the answers depend on the token and the state only
+  // As bit sets: each state's lexical tokens, and for each token (the end of input last) the
+  // lexical tokens it conflicts with, less those that only a keyword and the word token share.
+  const words = (L + 31) >>> 5;
+  const tokenSets = states.map((s) => {
+    const set = BS.make(words);
+    for (const t of s.terminals.keys()) if (t < L) BS.add(set, t);
+    return set;
+  });
+  const conflicting = [];
+  for (let newToken = 0; newToken <= L; newToken += 1) {
+    const set = BS.make(words);
+    const index = newToken === L ? 0 : newToken;
+    for (let existing = 0; existing < L; existing += 1) {
+      if (existing === word && newToken !== L && keywordSet.has(newToken)) continue;
+      if (newToken === word && keywordSet.has(existing)) continue;
+      if (conflicts.doesConflict(index, existing) || conflicts.sameString(index, existing)) BS.add(set, existing);
+    }
+    conflicting.push(set);
+  }
   const tokenConflicts = (newToken, other) => {
     if (newToken >= L && newToken !== END) return true; // externals could lex anything
-    const k = newToken * states.length + other.id;
-    if (known[k] >= 0) return known[k] === 1;
-    let result = false;
-    const index = newToken === END ? 0 : newToken;
-    for (const existing of lexicalTokens[other.id]) {
-      if (existing === word && newToken !== END && keywordSet.has(newToken)) continue;
-      if (newToken === word && keywordSet.has(existing)) continue;
-      if (conflicts.doesConflict(index, existing) || conflicts.sameString(index, existing)) { result = true; break; }
-    }
-    known[k] = result ? 1 : 0;
-    return result;
+    return BS.intersects(conflicting[newToken === END ? L : newToken], tokenSets[other.id]);
   };
   // Each state's entries by ascending symbol, for walking two states side by side.
   const byKey = (map) => [...map.entries()].sort((x, y) => x[0] - y[0]);
