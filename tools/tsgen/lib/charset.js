@@ -17,7 +17,20 @@ function normalizeRanges(ranges) {
 const empty = () => [];
 const ofChar = (c) => [[c, c]];
 const ofRange = (a, b) => normalizeRanges([[a, b]]);
-const union = (a, b) => normalizeRanges(a.concat(b));
+// Two sets merged in one pass (the inputs are sorted, so no sort is needed).
+function union(a, b) {
+  const out = [];
+  let i = 0;
+  let j = 0;
+  while (i < a.length || j < b.length) {
+    const r = j >= b.length || (i < a.length && (a[i][0] < b[j][0] || (a[i][0] === b[j][0] && a[i][1] <= b[j][1]))) ? a[i++] : b[j++];
+    if (r[0] > r[1]) continue;
+    const last = out[out.length - 1];
+    if (last && r[0] <= last[1] + 1) last[1] = Math.max(last[1], r[1]);
+    else out.push([r[0], r[1]]);
+  }
+  return out;
+}
 
 function complement(set) {
   const out = [];
@@ -46,11 +59,13 @@ function intersect(a, b) {
 // Surrogate code points are not characters: a range computed from character bounds
 // never starts or ends inside the block, but a range may span it (the character
 // after U+D7FF is U+E000), so that `[^a]` stays two ranges, as tree-sitter has them.
+const isSurrogate = (c) => c >= 0xd800 && c <= 0xdfff;
+
 function withCharBounds(set) {
   const out = [];
   for (const [a, b] of set) {
-    const lo = a >= 0xd800 && a <= 0xdfff ? 0xe000 : a;
-    const hi = b >= 0xd800 && b <= 0xdfff ? 0xd7ff : b;
+    const lo = isSurrogate(a) ? 0xe000 : a;
+    const hi = isSurrogate(b) ? 0xd7ff : b;
     if (lo <= hi) out.push([lo, hi]);
   }
   return out;
@@ -121,5 +136,5 @@ function partition(sets) {
 
 module.exports = {
   MAX_CHAR, empty, ofChar, ofRange, union, complement, complementChars, difference, intersect, intersects, contains, key, equals,
-  partition, normalizeRanges, size, compare, charRanges, simplifyIgnoring,
+  partition, normalizeRanges, size, compare, charRanges, simplifyIgnoring, isSurrogate,
 };

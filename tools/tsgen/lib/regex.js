@@ -45,7 +45,7 @@ const MAX_NESTING = 50;
 
 const isSingleChar = (set) => set.length === 1 && set[0][0] === set[0][1];
 // Array.from pairs surrogates, so a surrogate code point left over stands alone.
-const isSurrogate = (c) => c >= 0xd800 && c <= 0xdfff;
+const { isSurrogate } = CS;
 const LONE_SURROGATE = 'the text holds a lone surrogate, which is not a character: UTF-8 text never contains one, '
   + 'and tree-sitter cannot read the grammar';
 
@@ -229,7 +229,10 @@ function parseRegex(source, where) {
         fail(`tree-sitter reads ${text(from, pos)} as exactly ${min} repetitions: write {${min}} followed by *`);
       }
     } else return atom;
-    if (at('?')) fail('lazy quantifiers are not supported (the lexer always takes the longest match)');
+    if (at('?')) {
+      fail('lazy quantifiers are not supported (the lexer always takes the longest match): tree-sitter ignores '
+        + 'the laziness, so the token would run to the last place the pattern can end');
+    }
     const parts = [];
     if (max === Infinity) {
       const loop = { type: 'REPEAT', content: atom };
@@ -303,4 +306,4 @@ function parseRegex(source, where) {
   return result;
 }
 
-module.exports = { parseRegex, isSurrogate, LONE_SURROGATE };
+module.exports = { parseRegex, LONE_SURROGATE };
