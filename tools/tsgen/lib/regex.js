@@ -100,8 +100,8 @@ function parseRegex(source, where) {
       // Tree-sitter rewrites \w, \s, \d (and the negations) in the pattern's text, this
       // one too, and would read something else than a backslash and a letter.
       const letter = String.fromCodePoint(peek());
-      fail(`tree-sitter would read \\\\${letter} as a backslash followed by the class \\${letter}'s rewriting, `
-        + `not as a backslash and "${letter}": write [\\\\]${letter}`);
+      fail(`tree-sitter rewrites \\${letter} in the pattern's text before parsing it, here too, so \\\\${letter} `
+        + `would not mean a backslash and "${letter}": write [\\\\]${letter}`);
     }
     if (s === 'b' || s === 'B' || s === '<' || s === '>') fail(`word boundaries (\\${s}) are not supported`);
     // Tree-sitter reads \0-\9 as back-references and refuses the grammar; refusing them
