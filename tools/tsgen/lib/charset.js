@@ -17,7 +17,20 @@ function normalizeRanges(ranges) {
 const empty = () => [];
 const ofChar = (c) => [[c, c]];
 const ofRange = (a, b) => normalizeRanges([[a, b]]);
-const union = (a, b) => normalizeRanges(a.concat(b));
+// Two sets merged in one pass (the inputs are sorted, so no sort is needed).
+function union(a, b) {
+  const out = [];
+  let i = 0;
+  let j = 0;
+  while (i < a.length || j < b.length) {
+    const r = j >= b.length || (i < a.length && (a[i][0] < b[j][0] || (a[i][0] === b[j][0] && a[i][1] <= b[j][1]))) ? a[i++] : b[j++];
+    if (r[0] > r[1]) continue;
+    const last = out[out.length - 1];
+    if (last && r[0] <= last[1] + 1) last[1] = Math.max(last[1], r[1]);
+    else out.push([r[0], r[1]]);
+  }
+  return out;
+}
 
 function complement(set) {
   const out = [];

@@ -286,6 +286,9 @@ function buildParseTable(g, gt) {
   let las = new Uint32Array(0);
   let succLas = new Uint32Array(0);
   const reductions = new Array(T).fill(undefined); // lookahead -> reduce actions, per state
+  // A lone shift to a state is one shared entry (entries are replaced, never changed in place).
+  const shifts = [];
+  const shiftTo = (target) => shifts[target] || (shifts[target] = [{ type: 'shift', state: target, repetition: false }]);
   for (let qi = 0; qi < queue.length; qi += 1) {
     const id = queue[qi];
     const state = states[id];
@@ -322,7 +325,7 @@ function buildParseTable(g, gt) {
       if (!succ.group) succ.group = groupOf(succ.cores, succ.coreHash);
       const target = addState(succ.group, succLas, n, id, succ.sym, auxInfo, () => succ.from.map((from) => productionOf(from[0])));
       if (succ.sym >= T) state.gotos.set(succ.sym - T, target);
-      else state.terminals.set(succ.sym, [{ type: 'shift', state: target, repetition: false }]);
+      else state.terminals.set(succ.sym, shiftTo(target));
     }
     let multiple = false;
     for (const t of reduced.sort((a, b) => a - b)) {
@@ -347,7 +350,7 @@ function buildParseTable(g, gt) {
       }
       const lhs = [...new Set(involved.map(([p]) => productions[p].lhs))];
       if (lhs.length === 1 && isAux(lhs[0]) && actions[actions.length - 1].type === 'shift') {
-        actions[actions.length - 1].repetition = true;
+        actions[actions.length - 1] = { ...actions[actions.length - 1], repetition: true };
         continue;
       }
       const set = new Set();

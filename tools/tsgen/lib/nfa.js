@@ -18,6 +18,7 @@ class Nfa {
     this.sep = [];
     this.token = [];
     this.closureCache = new Map();
+    this.transitionCache = new Map();
   }
 
   add(kind, token) {
@@ -77,7 +78,16 @@ class Nfa {
   // Outgoing transitions on disjoint character sets, one per set of target states,
   // precedence (the highest among the member transitions) and separator flag (set when
   // every member skips a separator), smallest character set first.
+  // The same state sets come up again and again (token pairs, lexer entries), so the
+  // transitions are kept per set; callers only read them.
   transitions(states) {
+    const cacheKey = states.join(',');
+    let cached = this.transitionCache.get(cacheKey);
+    if (!cached) { cached = this.computeTransitions(states); this.transitionCache.set(cacheKey, cached); }
+    return cached;
+  }
+
+  computeTransitions(states) {
     const adv = states.filter((s) => this.kind[s] === 'adv');
     if (!adv.length) return [];
     const byTarget = new Map();
