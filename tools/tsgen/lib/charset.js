@@ -59,11 +59,13 @@ function intersect(a, b) {
 // Surrogate code points are not characters: a range computed from character bounds
 // never starts or ends inside the block, but a range may span it (the character
 // after U+D7FF is U+E000), so that `[^a]` stays two ranges, as tree-sitter has them.
+const isSurrogate = (c) => c >= 0xd800 && c <= 0xdfff;
+
 function withCharBounds(set) {
   const out = [];
   for (const [a, b] of set) {
-    const lo = a >= 0xd800 && a <= 0xdfff ? 0xe000 : a;
-    const hi = b >= 0xd800 && b <= 0xdfff ? 0xd7ff : b;
+    const lo = isSurrogate(a) ? 0xe000 : a;
+    const hi = isSurrogate(b) ? 0xd7ff : b;
     if (lo <= hi) out.push([lo, hi]);
   }
   return out;
@@ -134,5 +136,5 @@ function partition(sets) {
 
 module.exports = {
   MAX_CHAR, empty, ofChar, ofRange, union, complement, complementChars, difference, intersect, intersects, contains, key, equals,
-  partition, normalizeRanges, size, compare, charRanges, simplifyIgnoring,
+  partition, normalizeRanges, size, compare, charRanges, simplifyIgnoring, isSurrogate,
 };

@@ -5,7 +5,7 @@
 // Unless immediate, a token starts with a loop over the separators (the extras that
 // are blanks, not tokens), whose states are marked as separator states.
 const CS = require('./charset');
-const { parseRegex } = require('./regex');
+const { parseRegex, LONE_SURROGATE } = require('./regex');
 const { GrammarError } = require('./dsl');
 
 class Nfa {
@@ -128,6 +128,7 @@ function buildNfa(lexical, separators = []) {
         case 'STRING': {
           if (rule.value === '') throw new GrammarError(`${where}: empty string`);
           const cps = Array.from(rule.value).map((c) => c.codePointAt(0));
+          if (cps.some(CS.isSurrogate)) throw new GrammarError(`${where}: ${LONE_SURROGATE}`);
           for (let k = cps.length - 1; k >= 0; k -= 1) {
             const s = nfa.add('adv', index);
             nfa.sep[s] = isSeparator;

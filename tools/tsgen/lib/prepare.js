@@ -74,7 +74,8 @@ function parseGrammar(json) {
     variables,
     extras,
     externals,
-    conflicts: json.conflicts || [],
+    // A declared conflict that names a dropped rule can never arise; it goes with the rule.
+    conflicts: (json.conflicts || []).filter((set) => set.every((name) => reached.has(name))),
     dropped,
   };
 }

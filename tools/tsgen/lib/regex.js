@@ -38,13 +38,22 @@ const ASCII_CLASSES = {
 // case-insensitive `s` would give.
 const LONG_S_CLASS = CS.normalizeRanges([[0x53, 0x53], [0x73, 0x73], [0x17f, 0x17f]]);
 const MAX_REPETITION = 1000;
+// Tree-sitter refuses a pattern nested deeper than its parser's limit, which counts
+// groups, classes, sequences, alternations and repetitions; this many groups and classes
+// stay below it whatever they hold.
+const MAX_NESTING = 50;
 
 const isSingleChar = (set) => set.length === 1 && set[0][0] === set[0][1];
+// Array.from pairs surrogates, so a surrogate code point left over stands alone.
+const { isSurrogate } = CS;
+const LONE_SURROGATE = 'the text holds a lone surrogate, which is not a character: UTF-8 text never contains one, '
+  + 'and tree-sitter cannot read the grammar';
 
 function parseRegex(source, where) {
   const chars = Array.from(source).map((c) => c.codePointAt(0));
   let pos = 0;
   const fail = (msg) => { throw new GrammarError(`${where}: pattern /${source}/: ${msg}`); };
+  if (chars.some(isSurrogate)) fail(LONE_SURROGATE);
   const peek = (k = 0) => (pos + k < chars.length ? chars[pos + k] : -1);
   const ch = (s) => s.codePointAt(0);
   const at = (s, k = 0) => peek(k) === ch(s);
@@ -63,7 +72,7 @@ function parseRegex(source, where) {
   };
 
   const codePoint = (value, from) => {
-    if (value >= 0xd800 && value <= 0xdfff) {
+    if (isSurrogate(value)) {
       fail(`\\${text(from, pos)} is a surrogate code point, which is not a character: UTF-8 text never contains one, `
         + 'and tree-sitter refuses it');
     }
@@ -112,8 +121,14 @@ function parseRegex(source, where) {
     return m[1] ? CS.complementChars(set) : set;
   };
 
+  // Groups and classes open around the position; classes alone.
   let nesting = 0;
-  const unterminatedClass = () => fail(nesting > 1
+  let classNesting = 0;
+  const open = () => {
+    nesting += 1;
+    if (nesting > MAX_NESTING) fail(`groups and classes nested more than ${MAX_NESTING} deep`);
+  };
+  const unterminatedClass = () => fail(classNesting > 1
     ? 'unterminated character class (inside a class, `[` opens a nested class: write \\[ for the character)'
     : 'unterminated character class');
 
@@ -169,8 +184,10 @@ function parseRegex(source, where) {
         if (named) union = CS.union(union, named);
         else {
           pos += 1;
-          nesting += 1;
+          open();
+          classNesting += 1;
           union = CS.union(union, bracketClass());
+          classNesting -= 1;
           nesting -= 1;
         }
       } else if (at(']')) {
@@ -188,8 +205,11 @@ function parseRegex(source, where) {
 
   // A class may match no character (`[a&&b]`); tree-sitter accepts it, as a dead end.
   const charClass = () => {
-    nesting = 1;
-    return { type: 'CHARS', set: bracketClass() };
+    open();
+    classNesting = 1;
+    const set = bracketClass();
+    nesting -= 1;
+    return { type: 'CHARS', set };
   };
 
   const quantify = (atom) => {
@@ -209,7 +229,10 @@ function parseRegex(source, where) {
         fail(`tree-sitter reads ${text(from, pos)} as exactly ${min} repetitions: write {${min}} followed by *`);
       }
     } else return atom;
-    if (at('?')) fail('lazy quantifiers are not supported (the lexer always takes the longest match)');
+    if (at('?')) {
+      fail('lazy quantifiers are not supported (the lexer always takes the longest match): tree-sitter ignores '
+        + 'the laziness, so the token would run to the last place the pattern can end');
+    }
     const parts = [];
     if (max === Infinity) {
       const loop = { type: 'REPEAT', content: atom };
@@ -228,6 +251,7 @@ function parseRegex(source, where) {
     const c = peek();
     if (c === ch('(')) {
       pos += 1;
+      open();
       if (at('?')) {
         if (at(':', 1)) pos += 2;
         else fail('groups opened by (? other than (?: are not supported: look-around, named groups, inline flags');
@@ -235,6 +259,7 @@ function parseRegex(source, where) {
       const inner = alternation();
       if (!at(')')) fail('unbalanced parenthesis');
       pos += 1;
+      nesting -= 1;
       return inner;
     }
     if (c === ch('[')) { pos += 1; return charClass(); }
@@ -281,4 +306,4 @@ function parseRegex(source, where) {
   return result;
 }
 
-module.exports = { parseRegex };
+module.exports = { parseRegex, LONE_SURROGATE };

@@ -43,6 +43,7 @@ test('regular expression subset: accepted forms', () => {
     // Counted repetitions: the optional copies before the required ones, same language.
     [/a{2,4}b/, [['aaab', 'aaab'], ['ab', null], ['aaaaab', null]]],
     [/a{1,}/, [['aaa', 'aaa']]],
+    [new RegExp(`${'(?:'.repeat(50)}a${')'.repeat(50)}`), [['a', 'a']]],
   ];
   for (const [pattern, inputs] of cases) {
     const tables = tokenFor(pattern);
@@ -63,18 +64,21 @@ test('regular expression subset: rejected forms name the problem', () => {
     ['[[]+', /unterminated character class \(inside a class, `\[` opens a nested class/], ['\\<a', /word boundaries/],
     ['\\é', /only ASCII punctuation can be escaped/], ['[a-\\d]', /two single characters/],
     // Forms tree-sitter reads other than the pattern says: x{n,} for n >= 2 as exactly n, \\w after
-    // an escaped backslash as a rewritten class, a class of S, s and U+017F without U+017F,
-    // and surrogates, which it refuses while JavaScript accepts them.
+    // an escaped backslash as a rewritten class, a class of S, s and U+017F without U+017F, lazy
+    // quantifiers as greedy ones, and surrogates, which it refuses while JavaScript accepts them.
     ['a{2,}', /tree-sitter reads \{2,\} as exactly 2 repetitions: write \{2\} followed by \*/],
     ['(ab){12,}c', /exactly 12 repetitions/],
     ['\\\\w+', /a backslash and "w": write \[\\\\\]w/], ['[\\\\s]', /a backslash and "s"/], ['\\\\\\\\D', /a backslash and "D"/],
     ['[sS\u017f]', /drops U\+017F/], ['(s|S|\u017f)x', /drops U\+017F/],
-    ['[\\ud800-\\udfff]', /\\ud800 is a surrogate code point/], ['\\udc00', /surrogate/],
-    ['a+?', /lazy quantifiers are not supported \(the lexer always takes the longest match\)/],
+    ['[\\ud800-\\udfff]', /\\ud800 is a surrogate code point/], ['\\udc00', /surrogate/], ['a\ud800', /lone surrogate/],
+    ['a+?', /lazy quantifiers are not supported \(the lexer always takes the longest match\): tree-sitter ignores the laziness/],
+    // Deeper than tsgen's nesting limit.
+    [`${'('.repeat(51)}a${')'.repeat(51)}`, /nested more than 50 deep/], [`${'['.repeat(51)}a${']'.repeat(51)}`, /nested more than 50/],
   ];
   for (const [source, message] of cases) {
     assert.throws(() => parseRegex(source, 'token `t`'), (e) => e instanceof GrammarError && message.test(e.message) && /token `t`/.test(e.message), source);
   }
+  assert.throws(() => tablesFor({ name: 'g', rules: { start: () => 'x\udc00' } }), /lone surrogate/);
 });
 
 test('negated sets run across the surrogate block; no computed bound falls inside it', () => {

@@ -124,8 +124,13 @@ test('extras: named tokens, patterns equal to a token, and blanks the lexer skip
 
 test('unreachable rules are dropped and listed; the word rule stays', () => {
   const parsed = parseGrammar(grammarJson({
-    name: 'g', word: ($) => $.id, rules: { start: () => 'a', id: () => /[a-z]+/, lost: () => 'z' },
+    name: 'g',
+    word: ($) => $.id,
+    conflicts: ($) => [[$.start, $.lost], [$.start]],
+    rules: { start: () => 'a', id: () => /[a-z]+/, lost: () => 'z' },
   }));
   assert.deepEqual(parsed.variables.map((v) => v.name), ['start', 'id']);
   assert.deepEqual(parsed.dropped, ['lost']);
+  // A declared conflict naming a dropped rule goes with it.
+  assert.deepEqual(parsed.conflicts, [['start']]);
 });
