@@ -164,6 +164,16 @@ function buildParseTable(g, gt) {
     return productionIds.get(k);
   };
 
+  // A lone action is one shared entry: entries are replaced, never changed in place.
+  const shifts = [];
+  const shiftTo = (target) => shifts[target] || (shifts[target] = [{ type: 'shift', state: target, repetition: false }]);
+  const reduces = new Map();
+  const reduceEntry = (symbol, childCount, productionId) => {
+    const k = `${symbol},${childCount},${productionId}`;
+    if (!reduces.has(k)) reduces.set(k, [{ type: 'reduce', symbol, childCount, productionId }]);
+    return reduces.get(k);
+  };
+
   // What a state's items are follows from its kernel's cores alone; only the lookaheads vary
   // between the states of one core set. So each core set gets a plan, made once: its closure
   // items in order, each with the lookaheads it always has and the kernel items whose
@@ -209,7 +219,7 @@ function buildParseTable(g, gt) {
       } else if (prod.lhs < 0) {
         accepts = true;
       } else {
-        completed.push({ item: k, symbol: prod.lhs, childCount: prod.steps.length, productionId: productionIdOf(p) });
+        completed.push({ item: k, entry: reduceEntry(prod.lhs, prod.steps.length, productionIdOf(p)) });
       }
     });
     const repetitions = [];
@@ -286,9 +296,7 @@ function buildParseTable(g, gt) {
   let las = new Uint32Array(0);
   let succLas = new Uint32Array(0);
   const reductions = new Array(T).fill(undefined); // lookahead -> reduce actions, per state
-  // A lone shift to a state is one shared entry (entries are replaced, never changed in place).
-  const shifts = [];
-  const shiftTo = (target) => shifts[target] || (shifts[target] = [{ type: 'shift', state: target, repetition: false }]);
+
   for (let qi = 0; qi < queue.length; qi += 1) {
     const id = queue[qi];
     const state = states[id];
@@ -306,10 +314,8 @@ function buildParseTable(g, gt) {
     if (plan.accepts) state.terminals.set(END, [{ type: 'accept' }]);
     const reduced = []; // lookaheads with reductions; their actions in `reductions`
     for (const c of plan.completed) {
-      const action = { type: 'reduce', symbol: c.symbol, childCount: c.childCount, productionId: c.productionId };
       for (const t of BS.members(las, c.item * W, W)) {
-        if (reductions[t] === undefined) { reductions[t] = []; reduced.push(t); }
-        reductions[t].push(action);
+        if (reductions[t] === undefined) { reductions[t] = c.entry; reduced.push(t); } else reductions[t] = reductions[t].concat(c.entry);
       }
     }
     // Auxiliary (repetition) symbols that follow in this state, with the rules using them.

@@ -210,7 +210,7 @@ function mergeCompatibleStates(states, gt, conflicts, keywords, word) {
       for (const [nt, target] of states[id].gotos) gotos.set(nt, target);
     }
     for (const [t, actions] of terminals) {
-      terminals.set(t, actions.map((a) => (a.type === 'shift' ? { ...a, state: groupOf[a.state] } : a)));
+      terminals.set(t, retarget(actions, groupOf));
     }
     for (const [nt, target] of gotos) gotos.set(nt, groupOf[target]);
     return { id: gi, coreId: states[ids[0]].coreId, terminals, gotos };
@@ -300,10 +300,17 @@ function forEachTarget(s, f) {
   for (const target of s.gotos.values()) f(target);
 }
 
+// The actions with their shifts sent to `newId[state]`; an entry without shifts stays as it is
+// (entries are shared, never changed in place).
+function retarget(actions, newId) {
+  if (!actions.some((a) => a.type === 'shift')) return actions;
+  return actions.map((a) => (a.type === 'shift' ? { ...a, state: newId[a.state] } : a));
+}
+
 function renumber(s, newId) {
   const terminals = new Map();
   for (const [t, actions] of s.terminals) {
-    terminals.set(t, actions.map((a) => (a.type === 'shift' ? { ...a, state: newId[a.state] } : a)));
+    terminals.set(t, retarget(actions, newId));
   }
   const gotos = new Map();
   for (const [nt, target] of s.gotos) gotos.set(nt, newId[target]);

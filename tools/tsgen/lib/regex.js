@@ -100,8 +100,8 @@ function parseRegex(source, where) {
       // Tree-sitter rewrites \w, \s, \d (and the negations) in the pattern's text, this
       // one too, and would read something else than a backslash and a letter.
       const letter = String.fromCodePoint(peek());
-      fail(`tree-sitter would read \\\\${letter} as a backslash followed by the class \\${letter}'s rewriting, `
-        + `not as a backslash and "${letter}": write [\\\\]${letter}`);
+      fail(`tree-sitter rewrites \\${letter} in the pattern's text before parsing it, here too, so \\\\${letter} `
+        + `would not mean a backslash and "${letter}": write [\\\\]${letter}`);
     }
     if (s === 'b' || s === 'B' || s === '<' || s === '>') fail(`word boundaries (\\${s}) are not supported`);
     // Tree-sitter reads \0-\9 as back-references and refuses the grammar; refusing them
@@ -247,14 +247,21 @@ function parseRegex(source, where) {
     return parts.length === 1 ? parts[0] : { type: 'SEQ', members: parts };
   };
 
+  const groupNames = new Set();
   const atom = () => {
     const c = peek();
     if (c === ch('(')) {
       pos += 1;
       open();
       if (at('?')) {
+        // A name, in the characters both dialects allow, only labels the group.
+        const named = /^\?<[A-Za-z_][A-Za-z0-9_]*>/.exec(text(pos, Math.min(chars.length, pos + 64)));
         if (at(':', 1)) pos += 2;
-        else fail('groups opened by (? other than (?: are not supported: look-around, named groups, inline flags');
+        else if (named) {
+          if (groupNames.has(named[0])) fail(`two groups are named ${named[0].slice(2, -1)}, which tree-sitter refuses`);
+          groupNames.add(named[0]);
+          pos += named[0].length;
+        } else fail('groups opened by (? other than (?: and (?<name> are not supported: look-around, inline flags');
       }
       const inner = alternation();
       if (!at(')')) fail('unbalanced parenthesis');

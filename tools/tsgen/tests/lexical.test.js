@@ -18,6 +18,7 @@ test('regular expression subset: accepted forms', () => {
     [/a{2,3}/, [['aaaa', 'aaa'], ['a', null], ['aa', 'aa']]],
     [/a{2}/, [['aaa', 'aa']]],
     [/(?:ab)+c?/, [['ababc', 'ababc'], ['aba', 'ab']]],
+    [/(?<first>a|b)+(?<second_2>c)/, [['abac', 'abac']]],
     [/[^"\\\n\r\x00]+/, [['ab"c', 'ab'], ['x\ty', 'x\ty'], ['\n', null]]],
     [/\x41\u0042\.\-\//, [['AB.-/', 'AB.-/']]],
     [/[\w]+/, [['a_1-', 'a_1']]],
@@ -56,7 +57,8 @@ test('regular expression subset: accepted forms', () => {
 
 test('regular expression subset: rejected forms name the problem', () => {
   const cases = [
-    ['^a', /anchors/], ['a$', /anchors/], ['(?=a)', /look-around/], ['(?i)a', /inline flags/],
+    ['^a', /anchors/], ['a$', /anchors/], ['(?=a)', /look-around/], ['(?<!a)b', /look-around/], ['(?i)a', /inline flags/],
+    ['(?<n>a)|(?<n>b)', /two groups are named n/], ['(?<é>a)', /\(\?<name>/],
     ['(a)\\1', /back-reference/], ['[^\\0]', /back-reference.*\\x00/], ['\\bword', /word boundaries/], ['a*?', /lazy/], ['[b-a]', /out of order/],
     ['(a', /unbalanced/], ['a)', /unbalanced/], ['*a', /quantifier without an operand/], ['[a', /unterminated/],
     ['\\p{L}', /unsupported escape/], ['a{3,1}', /out of order/],
