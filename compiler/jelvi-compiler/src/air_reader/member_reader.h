@@ -155,17 +155,32 @@ struct AirReadForm {
 
 }  // namespace air_reader_detail
 
+namespace air_reader_detail {
+
+// JSON data stands for the value it holds: where a member of another type meets it, the datum is
+// laid out as events of its own and read from there. A binary value has no events and is read as
+// it stands (every reader refuses it).
+template <class T>
+[[gnu::cold]] std::optional<AirReadError> read_data_as(JsonTapeValue&& value, T& out,
+                                                       AirNumberWord number_word) {
+  if (value.cursor().data().is_binary() || value.cursor().data().is_discarded()) {
+    AirReadForm form{std::move(value), number_word};
+    return air_member_form(out, form);
+  }
+  JsonTape expanded;
+  append_json_value_events(value.cursor().take_data(), expanded);
+  value.cursor().advance();
+  JsonTapeRead read(expanded);
+  return read_air_member(JsonTapeValue(read), out, number_word);
+}
+
+}  // namespace air_reader_detail
+
 template <class T>
 std::optional<AirReadError> read_air_member(JsonTapeValue&& value, T& out, AirNumberWord number_word) {
   if constexpr (!std::is_same_v<T, JsonValue>) {
-    // JSON data stands for the value it holds: where a member of another type meets it, the
-    // datum is laid out as events of its own and read from there.
-    if (holds_expandable_data(value.cursor())) [[unlikely]] {
-      JsonTape expanded;
-      append_json_value_events(value.cursor().take_data(), expanded);
-      value.cursor().advance();
-      JsonTapeRead read(expanded);
-      return read_air_member(JsonTapeValue(read), out, number_word);
+    if (value.event() == JsonTapeEvent::Data) [[unlikely]] {
+      return air_reader_detail::read_data_as(std::move(value), out, number_word);
     }
   }
   air_reader_detail::AirReadForm form{std::move(value), number_word};

@@ -41,13 +41,6 @@ inline bool holds_null(const JsonTapeCursor& cursor) {
          (cursor.event() == JsonTapeEvent::Data && cursor.data().is_null());
 }
 
-// Whether the cursor stands at JSON data that can be laid out as events (anything but a binary
-// value, which has no events and stays data).
-inline bool holds_expandable_data(const JsonTapeCursor& cursor) {
-  return cursor.event() == JsonTapeEvent::Data && !cursor.data().is_binary() &&
-         !cursor.data().is_discarded();
-}
-
 // The value that starts at the read's cursor. A copy stands for the same read, so the next value
 // is handed out as a copy once this one has been read.
 class JsonTapeValue {
