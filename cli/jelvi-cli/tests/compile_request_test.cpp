@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "paths.h"
+#include "platform/paths.h"
 #include "test_support.h"
 
 namespace jelvi::driver {
@@ -206,18 +206,6 @@ TEST(BuildCompileRequest, CommonRootNarrowsToTheFilesystemRoot) {
 TEST(BuildCompileRequest, EntryWithoutParent) {
   EXPECT_EQ(error_of(build({"--stdin", "/"}, "module a\n")), "source has no parent directory");
   EXPECT_EQ(error_of(build({"/"})), "cannot read /: Is a directory");
-}
-
-TEST(Paths, ComponentRules) {
-  EXPECT_TRUE(starts_with_components("/a/b/c.jv", "/a/b"));
-  EXPECT_TRUE(starts_with_components("/a/b", "/a/b"));
-  EXPECT_FALSE(starts_with_components("/a/bc/d.jv", "/a/b"));
-  EXPECT_TRUE(starts_with_components("/a/b/", "/a/b"));
-  EXPECT_EQ(parent_of("/"), std::nullopt);
-  EXPECT_EQ(parent_of("/a"), fs::path("/"));
-  EXPECT_EQ(last_component("/"), std::nullopt);
-  EXPECT_EQ(last_component("/a/src/"), "src");
-  EXPECT_EQ(path_text(fs::path("/a/\xff\x62")), "/a/\xEF\xBF\xBD" "b");
 }
 
 }  // namespace

@@ -8,21 +8,12 @@
 #include <sstream>
 #include <string>
 
-#include "air_reader/air_reader.h"
 #include "compile_command.h"
 #include "module_header.h"
 
 namespace jelvi::driver::testing {
 
 namespace fs = std::filesystem;
-
-// A document's JSON value read by the AIR reader, a failure reported as the compile reports a
-// document that does not read back.
-inline AirDocument read_back_document(JsonValue value) {
-  auto read_back = read_air_document(std::move(value));
-  if (!read_back) throw_read_back_failure(read_back.error());
-  return std::move(read_back).value();
-}
 
 // A fresh directory under the system's temporary directory, removed at the end of the test.
 class TempDir {

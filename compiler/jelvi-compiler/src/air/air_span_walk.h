@@ -8,7 +8,7 @@
 #include <type_traits>
 
 #include "air/air_record_tables.h"
-#include "air/source_ref.h"
+#include "source/source_ref.h"
 #include "json/json_value.h"
 
 namespace jelvi {

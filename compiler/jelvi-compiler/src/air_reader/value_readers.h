@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "air/source_id.h"
+#include "source/source_id.h"
 #include "air_reader/air_read_error.h"
 #include "air_reader/read_messages.h"
 

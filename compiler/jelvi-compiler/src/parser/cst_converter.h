@@ -11,7 +11,7 @@
 
 #include <tree_sitter/api.h>
 
-#include "air/source_ref.h"
+#include "source/source_ref.h"
 #include "parser/ast/spanned_text.h"
 #include "parser/parse_diagnostic.h"
 

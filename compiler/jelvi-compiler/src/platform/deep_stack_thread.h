@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <functional>
 
-namespace jelvi::driver {
+namespace jelvi {
 
 // The stack the compile runs on. The stages recurse over the syntax tree, whose depth the parser
 // bounds; how much stack one level takes depends on the C++ compiler and its options (unoptimised
@@ -17,4 +17,4 @@ inline constexpr std::size_t kCompileStackBytes = std::size_t{256} << 20;
 // thread instead: the compile still works, only without the guarantee.
 int run_on_deep_stack(std::size_t stack_bytes, const std::function<int()> &body);
 
-}  // namespace jelvi::driver
+}  // namespace jelvi

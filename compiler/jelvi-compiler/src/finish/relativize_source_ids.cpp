@@ -1,10 +1,10 @@
-#include "relativize_source_ids.h"
+#include "finish/relativize_source_ids.h"
 
 #include <vector>
 
-#include "paths.h"
+#include "platform/paths.h"
 
-namespace jelvi::driver {
+namespace jelvi {
 
 const std::optional<SourceId> &SourceIdRelativizer::relative_id(const std::string &id) {
   // Spans that follow each other mostly name the same source.
@@ -62,4 +62,4 @@ void relativize_source_ids(nlohmann::json &value, const std::filesystem::path &r
   relativize(value);
 }
 
-}  // namespace jelvi::driver
+}  // namespace jelvi

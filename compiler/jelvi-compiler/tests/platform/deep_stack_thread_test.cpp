@@ -1,11 +1,11 @@
-#include "deep_stack_thread.h"
+#include "platform/deep_stack_thread.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <thread>
 
-namespace jelvi::driver {
+namespace jelvi {
 namespace {
 
 // Uses about `levels` KiB of stack; the volatile buffer and the use after the call keep every frame.
@@ -45,4 +45,4 @@ TEST(DeepStackThread, AStackTooLargeToMapRunsOnTheCallingThread) {
 }
 
 }  // namespace
-}  // namespace jelvi::driver
+}  // namespace jelvi

@@ -1,10 +1,10 @@
-#include "paths.h"
+#include "platform/paths.h"
 
 #include <vector>
 
 #include "source/utf8.h"
 
-namespace jelvi::driver {
+namespace jelvi {
 namespace {
 
 // The components that matter for comparisons: the root, then every name; empty names (a trailing
@@ -68,4 +68,4 @@ std::optional<fs::path> nearest_src_directory(const fs::path &path) {
   return std::nullopt;
 }
 
-}  // namespace jelvi::driver
+}  // namespace jelvi

@@ -1,8 +1,8 @@
-#include "deep_stack_thread.h"
+#include "platform/deep_stack_thread.h"
 
 #include <pthread.h>
 
-namespace jelvi::driver {
+namespace jelvi {
 namespace {
 
 struct ThreadCall {
@@ -32,4 +32,4 @@ int run_on_deep_stack(std::size_t stack_bytes, const std::function<int()> &body)
   return call.result;
 }
 
-}  // namespace jelvi::driver
+}  // namespace jelvi
