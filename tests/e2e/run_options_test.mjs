@@ -21,6 +21,7 @@ const cases = [
   { name: 'misspelt option after a real compiler', args: ['--compiler', compiler, '--updte'], exit: 2, stderr: /--updte/ },
   { name: 'no compiler option', args: [someCase], exit: 2, stderr: /--compiler is required/ },
   { name: 'compiler option without a value', args: ['--compiler'], exit: 2, stderr: /--compiler/ },
+  { name: 'emulator option without a value', args: ['--compiler', compiler, '--emulator'], exit: 2, stderr: /--emulator/ },
   { name: 'compiler that does not exist', args: ['--compiler', '/nonexistent'], exit: 2, stderr: /not an executable file/ },
   { name: 'compiler that is a folder', args: ['--compiler', here], exit: 2, stderr: /not an executable file/ },
   { name: 'two filters', args: ['--compiler', compiler, 'a', 'b'], exit: 2, stderr: /one case-name filter at most/ },

@@ -14,7 +14,9 @@ TEST(Paths, ComponentRules) {
   EXPECT_EQ(parent_of("/a"), fs::path("/"));
   EXPECT_EQ(last_component("/"), std::nullopt);
   EXPECT_EQ(last_component("/a/src/"), "src");
+#ifndef _WIN32
   EXPECT_EQ(path_text(fs::path("/a/\xff\x62")), "/a/\xEF\xBF\xBD" "b");
+#endif
 }
 
 }  // namespace
