@@ -14,22 +14,15 @@
 //   node benchmarks/malformed_speed.mjs [--build build/release] [--runs 3] [--sizes 0.1,1,10]
 //        [--kinds lone-cr,nul-lines,...] [--keep DIR]
 // --keep leaves the generated sources in DIR (they also serve as seeds for the fuzz targets).
-import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
+import { benchmarkTools, measuredRun, median, option, spread } from './bench_runs.mjs';
 import { malformedKinds, validSource } from './malformed_sources.mjs';
 
-function option(name, fallback) {
-  const i = process.argv.indexOf(name);
-  return i >= 0 ? process.argv[i + 1] : fallback;
-}
-
 const build = path.resolve(option('--build', 'build/release'));
-const compiler = path.resolve(option('--compiler', path.join(build, 'cli/jelvi-cli/jelvi-compile')));
-const parseOnly = path.join(build, 'benchmarks/bench_parse_only');
-const measure = path.join(build, 'benchmarks/bench_measure_run');
+const { compiler, parseOnly, measure } = benchmarkTools(build, option('--compiler', null));
 const runs = Number(option('--runs', '3'));
 const sizes = option('--sizes', '0.1,1,10').split(',').map(Number);
 const kinds = option('--kinds', Object.keys(malformedKinds).join(',')).split(',');
@@ -37,12 +30,6 @@ const keep = option('--keep', null);
 const maxRatio = 20;
 const maxGrowth = 11;
 
-for (const file of [compiler, parseOnly, measure]) {
-  if (!fs.existsSync(file)) {
-    console.error(`not found: ${file} (build the release preset's targets first)`);
-    process.exit(2);
-  }
-}
 for (const kind of kinds) {
   if (!malformedKinds[kind]) {
     console.error(`unknown kind: ${kind} (known: ${Object.keys(malformedKinds).join(', ')})`);
@@ -53,23 +40,7 @@ for (const kind of kinds) {
 const work = keep ? path.resolve(keep) : fs.mkdtempSync(path.join(os.tmpdir(), 'jelvi-malformed-'));
 fs.mkdirSync(work, { recursive: true });
 
-// One measured run: { exit, cpu } and where its outputs went.
-function run(command, args, tag) {
-  const stdout = path.join(work, `${tag}.stdout`);
-  const stderr = path.join(work, `${tag}.stderr`);
-  const result = spawnSync(measure, [stdout, stderr, command, ...args], { encoding: 'utf8' });
-  if (result.status !== 0) throw new Error(`bench_measure_run failed: ${result.stderr}`);
-  const [exit, cpu] = result.stdout.trim().split(' ').map(Number);
-  return { exit, cpu, stderr };
-}
-
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = sorted.length >> 1;
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
-};
-const spread = (values, digits) =>
-  `${median(values).toFixed(digits)} (${Math.min(...values).toFixed(digits)}..${Math.max(...values).toFixed(digits)})`;
+const run = (command, args, tag) => measuredRun(measure, work, command, args, tag);
 
 // Every source is written first: the valid one of each size, then each kind at each size.
 const valid = new Map();
