@@ -9,10 +9,14 @@
 //        bench_parse_only bench_measure_run):
 //   node benchmarks/compile_speed.mjs [--build build/release] [--runs 3]
 //        [--cases realistic:50,realistic:500,realistic:5000,chain:4000,chain:40000,large:1,large:10]
-//        [--compare OTHER_COMPILER] [--keep DIR]
+//        [--compare OTHER_COMPILER] [--keep DIR] [--busy [--copies N]]
 // --compare runs OTHER_COMPILER once per input and mode and checks that standard output, standard
 // error and the exit code are byte for byte the same. --keep leaves the generated inputs in DIR.
-import { spawnSync } from 'node:child_process';
+// --busy measures a loaded machine, as a build system loads it when it runs compilers side by side:
+// while an input's three runs are measured, N other processes (one per other core by default)
+// compile the same input over and over. The parse-only pass runs under the same load, so the ratios
+// compare like with like.
+import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -36,6 +40,8 @@ const cases = option('--cases', 'realistic:50,realistic:500,realistic:5000,chain
   });
 const compare = option('--compare', null);
 const keep = option('--keep', null);
+const busy = process.argv.includes('--busy');
+const copies = Number(option('--copies', String(Math.max(1, os.availableParallelism() - 1))));
 
 for (const file of [compiler, parseOnly, measure]) {
   if (!fs.existsSync(file)) {
@@ -47,15 +53,36 @@ for (const file of [compiler, parseOnly, measure]) {
 const work = keep ? path.resolve(keep) : fs.mkdtempSync(path.join(os.tmpdir(), 'jelvi-speed-'));
 fs.mkdirSync(work, { recursive: true });
 
-// One measured run: { exit, cpu, wall, peakKiB } and where its outputs went.
+// One measured run: { exit, cpu, wall, peakKiB, faults } and where its outputs went.
 function run(command, args, tag) {
   const stdout = path.join(work, `${tag}.stdout`);
   const stderr = path.join(work, `${tag}.stderr`);
   const result = spawnSync(measure, [stdout, stderr, command, ...args], { encoding: 'utf8' });
   if (result.status !== 0) throw new Error(`bench_measure_run failed: ${result.stderr}`);
-  const [exit, cpu, wall, peakKiB] = result.stdout.trim().split(' ').map(Number);
-  return { exit, cpu, wall, peakKiB, stdout, stderr };
+  const [exit, cpu, wall, peakKiB, faults] = result.stdout.trim().split(' ').map(Number);
+  return { exit, cpu, wall, peakKiB, faults, stdout, stderr };
 }
+
+// The load of --busy: `copies` shell loops, each compiling `args` again as soon as the last compile
+// ended, for as long as this process lives (an interrupted benchmark leaves no loop behind for
+// longer than one compile). Each loop leads a process group of its own, so stopping it ends the
+// compile it is running too.
+function startLoad(args) {
+  const loop = 'while kill -0 "$0" 2>/dev/null; do "$@" >/dev/null 2>&1 </dev/null; done';
+  return Array.from({ length: copies }, () =>
+    spawn('sh', ['-c', loop, String(process.pid), compiler, ...args], { detached: true, stdio: 'ignore' }));
+}
+function stopLoad(load) {
+  for (const child of load) {
+    try {
+      process.kill(-child.pid, 'SIGKILL');
+    } catch {
+      // Already gone.
+    }
+  }
+}
+// Waits without turning the event loop, as every run here does.
+const pause = (ms) => Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, ms);
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -95,11 +122,19 @@ console.log(`start-up: peak ${(startUpKiB / 1024).toFixed(1)} MiB compiling a on
 // the machine weighs on both, rather than on the growth between them.
 const inputs = cases.map((input) => ({ input, name: `${input.kind}:${input.size}`, ...generate(input),
   rounds: { json: [], text: [], parse: [] } }));
+if (busy) console.log(`busy: ${copies} other processes compile the same input during each measured run`);
 for (let r = 0; r < runs; r++) {
   for (const { input, entry, roots, rounds } of inputs) {
-    rounds.json.push(run(compiler, ['--json', entry], `${input.kind}-${input.size}.json`));
-    rounds.text.push(run(compiler, [entry], `${input.kind}-${input.size}.text`));
-    rounds.parse.push(run(parseOnly, roots, `${input.kind}-${input.size}.parse`));
+    const load = busy ? startLoad(['--json', entry]) : [];
+    // The copies get going before the first measured run starts.
+    if (busy) pause(200);
+    try {
+      rounds.json.push(run(compiler, ['--json', entry], `${input.kind}-${input.size}.json`));
+      rounds.text.push(run(compiler, [entry], `${input.kind}-${input.size}.text`));
+      rounds.parse.push(run(parseOnly, roots, `${input.kind}-${input.size}.parse`));
+    } finally {
+      stopLoad(load);
+    }
   }
 }
 for (const { input, name, entry, bytes, modules, rounds } of inputs) {
@@ -128,7 +163,8 @@ for (const { input, name, entry, bytes, modules, rounds } of inputs) {
     `peak B/source B: --json ${spread(perByte('json'), 0)}  text ${spread(perByte('text'), 0)} ` +
     `(above start-up: --json ${median(aboveStartUp('json')).toFixed(0)}  text ${median(aboveStartUp('text')).toFixed(0)}) | ` +
     `cpu s: --json ${median(results.at(-1).json).toFixed(2)}  text ${median(results.at(-1).text).toFixed(2)}  ` +
-    `parse ${median(rounds.parse.map((one) => one.cpu)).toFixed(3)}`);
+    `parse ${median(rounds.parse.map((one) => one.cpu)).toFixed(3)} | ` +
+    `minor faults: --json ${median(rounds.json.map((one) => one.faults))}  parse ${median(rounds.parse.map((one) => one.faults))}`);
 }
 
 // Growth: every pair of inputs of one kind where the larger is ten times the smaller.

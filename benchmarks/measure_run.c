@@ -1,5 +1,6 @@
 // Runs one command with its standard output and standard error sent to files and prints what the
-// operating system accounted for the finished child: "<exit> <cpu seconds> <wall seconds> <peak KiB>"
+// operating system accounted for the finished child: "<exit> <cpu seconds> <wall seconds> <peak KiB>
+// <minor page faults>"
 // (cpu is user + system; a child killed by a signal shows as 128 + the signal).
 //   bench_measure_run STDOUT_FILE STDERR_FILE COMMAND [ARG...]
 
@@ -50,7 +51,7 @@ int main(int argc, char **argv) {
   clock_gettime(CLOCK_MONOTONIC, &end);
   int code = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
   double wall = (double)(end.tv_sec - start.tv_sec) + (double)(end.tv_nsec - start.tv_nsec) / 1e9;
-  printf("%d %.6f %.6f %ld\n", code, seconds(usage.ru_utime) + seconds(usage.ru_stime), wall,
-         usage.ru_maxrss);
+  printf("%d %.6f %.6f %ld %ld\n", code, seconds(usage.ru_utime) + seconds(usage.ru_stime), wall,
+         usage.ru_maxrss, usage.ru_minflt);
   return 0;
 }

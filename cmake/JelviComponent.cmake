@@ -23,6 +23,8 @@ function(jelvi_component name)
     add_library(jelvi_${name} STATIC ${sources})
     target_include_directories(jelvi_${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
     target_link_libraries(jelvi_${name} PUBLIC ${ARG_DEPS})
+    # The precompiled headers include the JSON library, so every component's compile needs it.
+    target_link_libraries(jelvi_${name} PRIVATE nlohmann_json::nlohmann_json)
     target_precompile_headers(jelvi_${name} PRIVATE ${JELVI_PCH_HEADERS})
   else()
     add_library(jelvi_${name} INTERFACE)
@@ -35,7 +37,7 @@ function(jelvi_component name)
       add_executable(jelvi_${name}_tests ${tests})
       target_include_directories(jelvi_${name}_tests PRIVATE ${test_dir})
       target_link_libraries(jelvi_${name}_tests PRIVATE jelvi_${name} ${ARG_TEST_DEPS}
-                            GTest::gtest GTest::gtest_main)
+                            nlohmann_json::nlohmann_json GTest::gtest GTest::gtest_main)
       target_precompile_headers(jelvi_${name}_tests PRIVATE ${JELVI_PCH_HEADERS}
                                 "$<$<COMPILE_LANGUAGE:CXX>:<gtest/gtest.h$<ANGLE-R>>")
       target_compile_definitions(jelvi_${name}_tests PRIVATE

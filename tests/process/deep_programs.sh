@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # The whole compiler under a 1 MiB process stack: programs nested just below the depth limit compile
 # (or get their ordinary diagnostic), and deeper ones are refused with one diagnostic, never a crash.
+# Usage: deep_programs.sh COMPILER... (the compiler's command: the binary, or Wine and the .exe; a
+# Windows program's main thread has a 1 MiB stack of its own, so no limit is set for it)
 set -u
-compiler="$1"
+compiler=("$@")
+stack_limit=1024
+case "${compiler[-1]}" in *.exe) stack_limit=unlimited ;; esac
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/src"
@@ -30,7 +34,7 @@ else_if_chain else_if_at_limit 500
 else_if_chain else_if_past_limit 510
 
 run() {  # name expected-exit expected-stderr-pattern
-  (ulimit -s 1024; "$compiler" "$work/src/$1.jv" >/dev/null 2>"$work/$1.err"); local code=$?
+  (ulimit -s "$stack_limit"; "${compiler[@]}" "$work/src/$1.jv" >/dev/null 2>"$work/$1.err"); local code=$?
   if [ "$code" -ne "$2" ] || { [ -n "$3" ] && ! grep -q -- "$3" "$work/$1.err"; }; then
     echo "FAIL $1: exit $code (want $2); stderr:"; head -c 400 "$work/$1.err"; echo
     failures=$((failures + 1))

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Process-level checks that need the real streams: a write to a full disk or a closed pipe must
 # not be reported as success.
+# Usage: output_failures.sh COMPILER... (the compiler's command: the binary, or Wine and the .exe)
 set -u
-compiler="$1"
+compiler=("$@")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/src"
@@ -17,16 +18,16 @@ check() {  # name expected-code actual-code stderr-file expected-stderr-pattern
   fi
 }
 
-"$compiler" --json "$work/src/main.jv" >/dev/full 2>"$work/err"
+"${compiler[@]}" --json "$work/src/main.jv" >/dev/full 2>"$work/err"
 check "report to a full disk" 101 $? "$work/err" "internal error"
 
 # Text mode: the AIR text of a compiled document cannot be written.
-"$compiler" "$work/src/main.jv" >/dev/full 2>"$work/err"
+"${compiler[@]}" "$work/src/main.jv" >/dev/full 2>"$work/err"
 check "AIR text to a full disk" 1 $? "$work/err" "^error: AIR serialization failed: No space left on device"
 
 # A closed pipe: the read end is closed before the compiler starts, so the write must fail.
 perl -e 'pipe(my $r, my $w) or die; close($r); open(STDOUT, ">&", $w) or die; exec(@ARGV) or die' \
-  "$compiler" --json "$work/src/main.jv" 2>"$work/err"
+  "${compiler[@]}" --json "$work/src/main.jv" 2>"$work/err"
 check "report to a closed pipe" 101 $? "$work/err" "internal error"
 
 exit $failures

@@ -20,6 +20,9 @@ RunResult run(const std::vector<std::string> &args, CompileOutcome outcome) {
   return run_driver(args, returning(std::move(outcome)));
 }
 
+// A text as a JSON string literal: a Windows path's backslashes come out escaped.
+std::string json_string(const std::string &text) { return nlohmann::json(text).dump(); }
+
 SourceRef span(std::string source_id, size_t line, size_t column, size_t end_line, size_t end_column) {
   return SourceRef{std::move(source_id), 10, 20, line, column, end_line, end_column};
 }
@@ -50,7 +53,7 @@ TEST(CompileCommand, NoDocumentAndNoDiagnostics) {
                       "  \"air\": null,\n"
                       "  \"diagnostics\": [],\n"
                       "  \"ok\": false,\n"
-                      "  \"source_root\": \"" + dir.path().string() + "\",\n"
+                      "  \"source_root\": " + json_string(dir.path().string()) + ",\n"
                       "  \"warnings\": []\n"
                       "}\n");
 }
@@ -88,7 +91,7 @@ TEST(CompileCommand, DiagnosticsInTheJsonReportKeepAbsolutePathsAndZeroBasedPosi
                         "        \"end_byte\": 20,\n"
                         "        \"end_column\": 3,\n"
                         "        \"end_line\": 1,\n"
-                        "        \"source_id\": \"" + entry + "\",\n"
+                        "        \"source_id\": " + json_string(entry) + ",\n"
                         "        \"start_byte\": 10,\n"
                         "        \"start_column\": 2,\n"
                         "        \"start_line\": 0\n"
@@ -101,7 +104,7 @@ TEST(CompileCommand, DiagnosticsInTheJsonReportKeepAbsolutePathsAndZeroBasedPosi
                         "    }\n"
                         "  ],\n"
                         "  \"ok\": false,\n"
-                        "  \"source_root\": \"" + dir.path().string() + "\",\n"
+                        "  \"source_root\": " + json_string(dir.path().string()) + ",\n"
                         "  \"warnings\": []\n"
                         "}\n");
 }

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "paths.h"
+#include "platform/platform.h"
 #include "test_support.h"
 
 namespace jelvi::driver {
@@ -133,7 +134,8 @@ TEST(BuildCompileRequest, SourceRootDerivations) {
   } cases[] = {
       {"p/src/app/main.jv", "p"},
       {"p/src/main.jv", "p"},
-      {"p/SRC/main.jv", "p/SRC"},
+      // A folder of its own: on a file system that ignores case, p/SRC would be p/src.
+      {"q/SRC/main.jv", "q/SRC"},
       {"p/src2/main.jv", "p/src2"},
       {"p/src/q/src/main.jv", "p/src/q"},
       {"work/main.jv", "work"},
@@ -198,14 +200,30 @@ TEST(BuildCompileRequest, DiscoveryIsBreadthFirstAndStopsOnKnownNames) {
 TEST(BuildCompileRequest, CommonRootNarrowsToTheFilesystemRoot) {
   TempDir dir;
   const std::string module = dir.write("q/b.jv", "module b\n").string();
-  const std::string entry = "/jelvi-no-such-dir/src/a.jv";
+  const fs::path root = dir.path().root_path();  // "/", or the drive's root on Windows
+  const std::string entry = path_text(root / "jelvi-no-such-dir" / "src" / "a.jv");
   const auto &request = request_of(build({"--stdin", entry, "--module-source", module}, "module a\n"));
-  EXPECT_EQ(request.source_root, fs::path("/"));
+  EXPECT_EQ(request.source_root, root);
+#ifdef _WIN32
+  // Two drives have no common root.
+  const std::string other_drive = root.root_name() == "Q:" ? "R:\\src\\a.jv" : "Q:\\src\\a.jv";
+  EXPECT_EQ(error_of(build({"--stdin", other_drive, "--module-source", module}, "module a\n")),
+            "source files must share a filesystem root");
+#endif
 }
 
 TEST(BuildCompileRequest, EntryWithoutParent) {
+  // "/" is the file system's root: on Windows, that of the current drive.
+  const std::string root = path_text(std::get<fs::path>(resolve_input_path("/")));
   EXPECT_EQ(error_of(build({"--stdin", "/"}, "module a\n")), "source has no parent directory");
-  EXPECT_EQ(error_of(build({"/"})), "cannot read /: Is a directory");
+  EXPECT_EQ(error_of(build({"/"})), "cannot read " + root + ": Is a directory");
+}
+
+TEST(ModuleFilePath, OneFolderPerDottedPartWithThePlatformsSeparator) {
+  EXPECT_EQ(module_file_path("billing.rules").native(), (fs::path("billing") / "rules.jv").native());
+  EXPECT_EQ(module_file_path("main").native(), fs::path("main.jv").native());
+  EXPECT_EQ(path_text(module_file_path("caf\xC3\xA9.\xE6\x97\xA5")),
+            path_text(platform::path_from_utf8("caf\xC3\xA9") / platform::path_from_utf8("\xE6\x97\xA5.jv")));
 }
 
 TEST(Paths, ComponentRules) {
@@ -217,7 +235,9 @@ TEST(Paths, ComponentRules) {
   EXPECT_EQ(parent_of("/a"), fs::path("/"));
   EXPECT_EQ(last_component("/"), std::nullopt);
   EXPECT_EQ(last_component("/a/src/"), "src");
+#ifndef _WIN32
   EXPECT_EQ(path_text(fs::path("/a/\xff\x62")), "/a/\xEF\xBF\xBD" "b");
+#endif
 }
 
 }  // namespace

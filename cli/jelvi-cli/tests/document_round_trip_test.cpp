@@ -8,6 +8,7 @@
 #include "air/air_writer.h"
 #include "compile_command.h"
 #include "full_document.h"
+#include "platform/platform.h"
 #include "test_support.h"
 
 namespace jelvi::driver {
@@ -74,6 +75,37 @@ TEST(DocumentRoundTrip, RelativizerRewritesOnlyIdsUnderTheRoot) {
     EXPECT_EQ(value[1]["source_ref"]["source_id"], "/p/srcx/c.jv");
     EXPECT_EQ(value[2]["source_ref"]["source_id"], 7);
     EXPECT_EQ(value[3]["other"]["source_id"], "/p/src/d.jv");
+  }
+}
+
+// Relative identities join their names with "/" whatever the platform writes between them; a
+// name that is not ASCII is kept whole.
+TEST(DocumentRoundTrip, RelativeIdsJoinNamesWithSlashes) {
+  const struct {
+    const char *id;
+    const char *relative;
+  } cases[] = {
+#ifdef _WIN32
+      {"C:\\p\\caf\xC3\xA9\\src\\billing\\rules.jv", "src/billing/rules.jv"},
+      {"C:/p/caf\xC3\xA9/src/a.jv", "src/a.jv"},
+      {"C:\\p\\caf\xC3\xA9", ""},
+      {"D:\\p\\caf\xC3\xA9\\a.jv", "D:\\p\\caf\xC3\xA9\\a.jv"},
+#else
+      {"/p/caf\xC3\xA9/src/billing/rules.jv", "src/billing/rules.jv"},
+      // Outside Windows a backslash is a character of a name, not a separator.
+      {"/p/caf\xC3\xA9/src/a\\b.jv", "src/a\\b.jv"},
+      {"/p/caf\xC3\xA9", ""},
+#endif
+  };
+#ifdef _WIN32
+  SourceIdRelativizer relativize(platform::path_from_utf8("C:\\p\\caf\xC3\xA9"));
+#else
+  SourceIdRelativizer relativize(platform::path_from_utf8("/p/caf\xC3\xA9"));
+#endif
+  for (const auto &c : cases) {
+    JsonValue value = JsonValue::object({{"source_ref", JsonValue::object({{"source_id", c.id}})}});
+    relativize(value);
+    EXPECT_EQ(value["source_ref"]["source_id"], c.relative) << c.id;
   }
 }
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -11,6 +9,7 @@
 #include "air_reader/air_reader.h"
 #include "compile_command.h"
 #include "module_header.h"
+#include "temp_dir.h"
 
 namespace jelvi::driver::testing {
 
@@ -24,30 +23,7 @@ inline AirDocument read_back_document(JsonValue value) {
   return std::move(read_back).value();
 }
 
-// A fresh directory under the system's temporary directory, removed at the end of the test.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "jelvi-driver-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = fs::canonical(pattern);
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path &path() const { return path_; }
-
-  fs::path write(const std::string &relative, const std::string &text) const {
-    const fs::path file = path_ / relative;
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-    return file;
-  }
-
- private:
-  fs::path path_;
-};
+using TempDir = testing_support::TempDir;
 
 // Runs a block with another current directory, restoring it afterwards.
 class ScopedCurrentDir {

@@ -12,12 +12,14 @@ function orInto(dst, src) {
   }
   return changed;
 }
+function intersects(a, b) { for (let k = 0; k < a.length; k += 1) if (a[k] & b[k]) return true; return false; }
 function isEmpty(set) { for (let k = 0; k < set.length; k += 1) if (set[k]) return false; return true; }
 function key(set) { let s = ''; for (let k = 0; k < set.length; k += 1) s += `${set[k].toString(36)}.`; return s; }
-function members(set) {
+// The members of `set`, or of the `words` words of it from `offset` on.
+function members(set, offset = 0, words = set.length) {
   const out = [];
-  for (let k = 0; k < set.length; k += 1) {
-    let w = set[k];
+  for (let k = 0; k < words; k += 1) {
+    let w = set[offset + k];
     while (w) {
       const bit = 31 - Math.clz32(w & -w);
       out.push(k * 32 + bit);
@@ -27,4 +29,4 @@ function members(set) {
   return out;
 }
 
-module.exports = { make, has, add, orInto, isEmpty, key, members };
+module.exports = { make, has, add, orInto, intersects, isEmpty, key, members };

@@ -17,7 +17,20 @@ function normalizeRanges(ranges) {
 const empty = () => [];
 const ofChar = (c) => [[c, c]];
 const ofRange = (a, b) => normalizeRanges([[a, b]]);
-const union = (a, b) => normalizeRanges(a.concat(b));
+// Two sets merged in one pass (the inputs are sorted, so no sort is needed).
+function union(a, b) {
+  const out = [];
+  let i = 0;
+  let j = 0;
+  while (i < a.length || j < b.length) {
+    const r = j >= b.length || (i < a.length && (a[i][0] < b[j][0] || (a[i][0] === b[j][0] && a[i][1] <= b[j][1]))) ? a[i++] : b[j++];
+    if (r[0] > r[1]) continue;
+    const last = out[out.length - 1];
+    if (last && r[0] <= last[1] + 1) last[1] = Math.max(last[1], r[1]);
+    else out.push([r[0], r[1]]);
+  }
+  return out;
+}
 
 function complement(set) {
   const out = [];
@@ -43,9 +56,24 @@ function intersect(a, b) {
   return out;
 }
 
-// The complement within Unicode scalar values: surrogate code points are not characters.
-const SURROGATES = [[0xd800, 0xdfff]];
-const complementChars = (set) => intersect(complement(set), complement(SURROGATES));
+// Surrogate code points are not characters: a range computed from character bounds
+// never starts or ends inside the block, but a range may span it (the character
+// after U+D7FF is U+E000), so that `[^a]` stays two ranges, as tree-sitter has them.
+const isSurrogate = (c) => c >= 0xd800 && c <= 0xdfff;
+
+function withCharBounds(set) {
+  const out = [];
+  for (const [a, b] of set) {
+    const lo = isSurrogate(a) ? 0xe000 : a;
+    const hi = isSurrogate(b) ? 0xd7ff : b;
+    if (lo <= hi) out.push([lo, hi]);
+  }
+  return out;
+}
+
+const complementChars = (set) => withCharBounds(complement(set));
+// The characters of `a` that are not in `b`.
+const difference = (a, b) => intersect(a, complementChars(b));
 
 const size = (set) => set.reduce((n, [a, b]) => n + b - a + 1, 0);
 
@@ -63,15 +91,7 @@ function compare(a, b) {
 }
 
 // Ranges clipped to characters, so that no printed bound is a surrogate.
-function charRanges(set) {
-  const out = [];
-  for (const [a, b] of set) {
-    const lo = a >= 0xd800 && a <= 0xdfff ? 0xe000 : a;
-    const hi = b >= 0xd800 && b <= 0xdfff ? 0xd7ff : b;
-    if (lo <= hi) out.push([lo, hi]);
-  }
-  return out;
-}
+const charRanges = withCharBounds;
 
 // Fewer ranges for the same test when the characters of `ignored` cannot occur:
 // ranges inside `ignored` go, and gaps inside `ignored` join their neighbours.
@@ -115,6 +135,6 @@ function partition(sets) {
 }
 
 module.exports = {
-  MAX_CHAR, empty, ofChar, ofRange, union, complement, complementChars, intersect, intersects, contains, key, equals,
-  partition, normalizeRanges, size, compare, charRanges, simplifyIgnoring,
+  MAX_CHAR, empty, ofChar, ofRange, union, complement, complementChars, difference, intersect, intersects, contains, key, equals,
+  partition, normalizeRanges, size, compare, charRanges, simplifyIgnoring, isSurrogate,
 };

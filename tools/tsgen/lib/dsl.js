@@ -14,7 +14,17 @@ function describe(value) {
   try { return JSON.stringify(value); } catch (_) { return String(value); }
 }
 
+// `$.name` for a name that is neither a rule nor an external token. It is an error only where
+// it is used as a rule, so that a call it is passed to (alias, say) can report itself first.
+class UndefinedSymbol {
+  constructor(name, where) {
+    this.name = name;
+    this.where = where;
+  }
+}
+
 function normalize(value, where) {
+  if (value instanceof UndefinedSymbol) throw new GrammarError(`${value.where}: undefined symbol \`${value.name}\``);
   if (value === undefined || value === null) {
     throw new GrammarError(`${where || 'rule'}: undefined rule (a misspelt or missing rule name?)`);
   }
@@ -60,14 +70,12 @@ prec.right = unsupported('prec.right');
 prec.dynamic = unsupported('prec.dynamic');
 
 // `$` in rule functions: `$.name` yields a symbol; a name that is neither a rule nor
-// an external token is reported with the place where it was used.
+// an external token is reported, with the place where it was written, once it is used.
 function makeRuleBuilder(knownNames, context) {
   return new Proxy({}, {
     get(_target, name) {
       if (typeof name !== 'string') return undefined;
-      if (!knownNames.has(name)) {
-        throw new GrammarError(`${context.where}: undefined symbol \`${name}\``);
-      }
+      if (!knownNames.has(name)) return new UndefinedSymbol(name, context.where);
       return { type: 'SYMBOL', name };
     },
   });

@@ -41,21 +41,41 @@ function loadGrammarFile(file) {
   return value;
 }
 
+// A semantic version: three numbers without leading zeros, then optionally a pre-release
+// and a build part, which the language record does not keep.
+const SEMVER_IDENT = '(?:0|[1-9]\\d*|\\d*[a-zA-Z-][0-9a-zA-Z-]*)';
+const SEMVER = new RegExp('^(0|[1-9]\\d*)\\.(0|[1-9]\\d*)\\.(0|[1-9]\\d*)'
+  + `(?:-${SEMVER_IDENT}(?:\\.${SEMVER_IDENT})*)?(?:\\+[0-9a-zA-Z-]+(?:\\.[0-9a-zA-Z-]+)*)?$`);
+const VERSION_PART_MAX = 255; // each number is one byte in the language record
+
+// The grammar's version from the nearest tree-sitter.json, in the grammar's folder or a folder
+// above it, as "major.minor.patch"; null when there is none. A file that is there must give a
+// version the language record can hold.
 function loadGrammarVersion(file) {
-  const configFile = path.join(path.dirname(path.resolve(file)), 'tree-sitter.json');
-  if (!fs.existsSync(configFile)) return null;
+  let configFile = null;
+  for (let dir = path.dirname(path.resolve(file)); ; dir = path.dirname(dir)) {
+    const candidate = path.join(dir, 'tree-sitter.json');
+    if (fs.existsSync(candidate)) { configFile = candidate; break; }
+    if (path.dirname(dir) === dir) return null;
+  }
   let config;
   try {
     config = JSON.parse(fs.readFileSync(configFile, 'utf8'));
   } catch (e) {
     throw new GrammarError(`${configFile}: ${e.message}`);
   }
-  const version = config && config.metadata && config.metadata.version;
-  if (version === undefined) return null;
-  if (typeof version !== 'string' || !/^\d+\.\d+\.\d+$/.test(version)) {
-    throw new GrammarError(`${configFile}: metadata.version must look like 1.2.3`);
+  const version = config && config.metadata ? config.metadata.version : undefined;
+  if (version === undefined) {
+    throw new GrammarError(`${configFile}: metadata.version is missing; the generated parser records the grammar's version from it`);
   }
-  return version;
+  const m = typeof version === 'string' ? SEMVER.exec(version) : null;
+  if (!m) throw new GrammarError(`${configFile}: metadata.version ${JSON.stringify(version)} is not a semantic version like 1.2.3`);
+  const parts = m.slice(1, 4).map(Number);
+  if (parts.some((n) => n > VERSION_PART_MAX)) {
+    throw new GrammarError(`${configFile}: metadata.version ${version}: each of its three numbers must be at most ${VERSION_PART_MAX}, `
+      + 'since the generated parser stores each in one byte');
+  }
+  return parts.join('.');
 }
 
 function grammarJsonText(grammarJson) {

@@ -54,25 +54,62 @@ function buildParseTable(g, gt) {
     return t.kind === 'anonymous' ? JSON.stringify(t.name) : t.name;
   };
 
-  // Item identity.
+  // Items in the reference generator's order: by dot position, rule (the start item last),
+  // length, then step by step: fields of the consumed steps, symbols and fields of the rest.
+  // Reductions sharing a lookahead are listed in this order.
+  const symbolRank = (sym) => (sym >= T ? 4 * T + sym : sym >= gt.L ? sym - gt.L : T + sym);
+  const compareFields = (a, b) => (a === b ? 0 : a === null ? -1 : b === null ? 1 : a < b ? -1 : 1);
+  const comparePositions = ([pa, da], [pb, db]) => {
+    if (da !== db) return da - db;
+    const a = productions[pa];
+    const b = productions[pb];
+    const la = a.lhs < 0 ? N : a.lhs;
+    const lb = b.lhs < 0 ? N : b.lhs;
+    if (la !== lb) return la - lb;
+    if (a.steps.length !== b.steps.length) return a.steps.length - b.steps.length;
+    for (let k = 0; k < a.steps.length; k += 1) {
+      const sa = a.steps[k];
+      const sb = b.steps[k];
+      if (k >= da && sa.sym !== sb.sym) return symbolRank(sa.sym) - symbolRank(sb.sym);
+      const f = compareFields(sa.field, sb.field);
+      if (f) return f;
+    }
+    return 0;
+  };
+
+  // Item identity. Every item is ranked up front in that order.
+  const positionKey = (p, dot) => {
+    const prod = productions[p];
+    const rest = prod.steps.slice(dot).map((s) => `${s.sym}:${s.field || ''}`).join(' ');
+    const consumed = prod.steps.slice(0, dot).map((s) => s.field || '').join(' ');
+    return `${prod.lhs}|${dot}|${prod.steps.length}|${rest}|${consumed}`;
+  };
+  const positionOfKey = new Map();
+  productions.forEach((prod, p) => {
+    for (let dot = 0; dot <= prod.steps.length; dot += 1) {
+      const k = positionKey(p, dot);
+      if (!positionOfKey.has(k)) positionOfKey.set(k, [p, dot]);
+    }
+  });
+  const rankOfKey = new Map([...positionOfKey.entries()].sort((x, y) => comparePositions(x[1], y[1])).map(([k], rank) => [k, rank]));
   const coreIds = new Map();
   const coreRep = []; // core id -> [production, dot]
+  const itemRank = [];
   const coreOfCache = productions.map((p) => new Int32Array(p.steps.length + 1).fill(-1));
   const coreOf = (p, dot) => {
     const cached = coreOfCache[p][dot];
     if (cached >= 0) return cached;
-    const prod = productions[p];
-    const rest = prod.steps.slice(dot).map((s) => `${s.sym}:${s.field || ''}`).join(' ');
-    const consumed = prod.steps.slice(0, dot).map((s) => s.field || '').join(' ');
-    const k = `${prod.lhs}|${dot}|${prod.steps.length}|${rest}|${consumed}`;
+    const k = positionKey(p, dot);
     let id = coreIds.get(k);
-    if (id === undefined) { id = coreRep.length; coreIds.set(k, id); coreRep.push([p, dot]); }
+    if (id === undefined) { id = coreRep.length; coreIds.set(k, id); coreRep.push([p, dot]); itemRank.push(rankOfKey.get(k)); }
     coreOfCache[p][dot] = id;
     return id;
   };
 
   // What closing over a non-terminal adds: items with fixed lookaheads, plus the
-  // lookaheads that follow the non-terminal when `propagates` is set.
+  // lookaheads that follow the non-terminal when `propagates` is set. A rule reached
+  // with no lookahead at all (it stands before a rule that begins with no token) is
+  // added but not expanded, as tree-sitter does: its own leading rules are left out.
   const additions = [];
   for (let a = 0; a < N; a += 1) {
     const entries = new Map();
@@ -80,7 +117,7 @@ function buildParseTable(g, gt) {
     const merge = (p, fixed, propagates) => {
       let e = entries.get(p);
       let changed = false;
-      if (!e) { e = { fixed: BS.make(W), propagates: false }; entries.set(p, e); changed = true; }
+      if (!e) { e = { fixed: BS.make(W), propagates: false }; entries.set(p, e); }
       if (fixed && BS.orInto(e.fixed, fixed)) changed = true;
       if (propagates && !e.propagates) { e.propagates = true; changed = true; }
       if (changed) stack.push(p);
@@ -101,51 +138,16 @@ function buildParseTable(g, gt) {
       .map(([p, e]) => ({ core: coreOf(p, 0), fixed: e.fixed, propagates: e.propagates })));
   }
 
-  const closure = (kernel) => {
-    const items = new Map(kernel);
-    for (const [core, la] of kernel) {
-      const [p, dot] = coreRep[core];
-      const steps = productions[p].steps;
-      if (dot >= steps.length || steps[dot].sym < T) continue;
-      const follow = dot + 1 < steps.length ? firstOf(steps[dot + 1].sym) : la;
-      for (const add of additions[steps[dot].sym - T]) {
-        let set = items.get(add.core);
-        if (!set) { set = BS.make(W); items.set(add.core, set); }
-        BS.orInto(set, add.fixed);
-        if (add.propagates) BS.orInto(set, follow);
-      }
-    }
-    return [...items.entries()].sort((x, y) => compareItems(x[0], y[0]));
+  // Word arrays, or their first `n` words.
+  const hashWords = (h, words, n = words.length) => {
+    for (let k = 0; k < n; k += 1) h = Math.imul(h ^ words[k], 0x9e3779b1) ^ (h >>> 15);
+    return h;
   };
-
-  // Items in the reference generator's order: by dot position, rule (the start item last),
-  // length, then step by step: fields of the consumed steps, symbols and fields of the rest.
-  // Reductions sharing a lookahead are listed in this order.
-  const symbolRank = (sym) => (sym >= T ? 4 * T + sym : sym >= gt.L ? sym - gt.L : T + sym);
-  const compareFields = (a, b) => (a === b ? 0 : a === null ? -1 : b === null ? 1 : a < b ? -1 : 1);
-  const compareItems = (x, y) => {
-    const [pa, da] = coreRep[x];
-    const [pb, db] = coreRep[y];
-    if (da !== db) return da - db;
-    const a = productions[pa];
-    const b = productions[pb];
-    const la = a.lhs < 0 ? N : a.lhs;
-    const lb = b.lhs < 0 ? N : b.lhs;
-    if (la !== lb) return la - lb;
-    if (a.steps.length !== b.steps.length) return a.steps.length - b.steps.length;
-    for (let k = 0; k < a.steps.length; k += 1) {
-      const sa = a.steps[k];
-      const sb = b.steps[k];
-      if (k >= da && sa.sym !== sb.sym) return symbolRank(sa.sym) - symbolRank(sb.sym);
-      const f = compareFields(sa.field, sb.field);
-      if (f) return f;
-    }
-    return 0;
+  const sameWords = (a, b, n = b.length) => {
+    if (a.length !== n) return false;
+    for (let k = 0; k < n; k += 1) if (a[k] !== b[k]) return false;
+    return true;
   };
-
-  const kernelKey = (kernel) => [...kernel.entries()].sort((a, b) => a[0] - b[0]).map(([c, la]) => `${c}:${BS.key(la)}`).join(' ');
-  const coreKey = (kernel) => [...kernel.keys()].sort((a, b) => a - b).join(' ');
-
   // Production ids: one per distinct field map, 0 for none, in first-use order.
   const productionIds = new Map([['', 0]]);
   const fieldMaps = [[]];
@@ -162,100 +164,199 @@ function buildParseTable(g, gt) {
     return productionIds.get(k);
   };
 
+  // A lone action is one shared entry: entries are replaced, never changed in place.
+  const shifts = [];
+  const shiftTo = (target) => shifts[target] || (shifts[target] = [{ type: 'shift', state: target, repetition: false }]);
+  const reduces = new Map();
+  const reduceEntry = (symbol, childCount, productionId) => {
+    const k = `${symbol},${childCount},${productionId}`;
+    if (!reduces.has(k)) reduces.set(k, [{ type: 'reduce', symbol, childCount, productionId }]);
+    return reduces.get(k);
+  };
+
+  // What a state's items are follows from its kernel's cores alone; only the lookaheads vary
+  // between the states of one core set. So each core set gets a plan, made once: its closure
+  // items in order, each with the lookaheads it always has and the kernel items whose
+  // lookaheads it inherits; the successor kernels by symbol, each item with the closure items
+  // that advance into it; the completed items; the repetitions that follow.
+  const makePlan = (cores) => {
+    const entries = new Map();
+    const entry = (core) => {
+      let e = entries.get(core);
+      if (!e) { e = { core, fixed: BS.make(W), sources: [] }; entries.set(core, e); }
+      return e;
+    };
+    cores.forEach((core, i) => entry(core).sources.push(i));
+    cores.forEach((core, i) => {
+      const [p, dot] = coreRep[core];
+      const steps = productions[p].steps;
+      if (dot >= steps.length || steps[dot].sym < T) return;
+      const followFirst = dot + 1 < steps.length ? firstOf(steps[dot + 1].sym) : null;
+      for (const add of additions[steps[dot].sym - T]) {
+        const e = entry(add.core);
+        BS.orInto(e.fixed, add.fixed);
+        if (!add.propagates) continue;
+        if (followFirst) BS.orInto(e.fixed, followFirst);
+        else if (!e.sources.includes(i)) e.sources.push(i);
+      }
+    });
+    const items = [...entries.values()].sort((x, y) => itemRank[x.core] - itemRank[y.core]);
+    const fixed = new Uint32Array(items.length * W);
+    items.forEach((e, k) => fixed.set(e.fixed, k * W));
+    const bySymbol = new Map(); // in the order the symbols first follow a dot
+    const completed = [];
+    let accepts = false;
+    items.forEach((e, k) => {
+      const [p, dot] = coreRep[e.core];
+      const prod = productions[p];
+      if (dot < prod.steps.length) {
+        const sym = prod.steps[dot].sym;
+        let next = bySymbol.get(sym);
+        if (!next) { next = new Map(); bySymbol.set(sym, next); }
+        const nc = coreOf(p, dot + 1);
+        if (!next.has(nc)) next.set(nc, []);
+        next.get(nc).push(k);
+      } else if (prod.lhs < 0) {
+        accepts = true;
+      } else {
+        completed.push({ item: k, entry: reduceEntry(prod.lhs, prod.steps.length, productionIdOf(p)) });
+      }
+    });
+    const repetitions = [];
+    for (const sym of bySymbol.keys()) {
+      if (sym < T || !isAux(sym - T)) continue;
+      const parents = [];
+      for (const e of items) {
+        const [p, dot] = coreRep[e.core];
+        const prod = productions[p];
+        if (dot < prod.steps.length && prod.steps[dot].sym === sym && prod.lhs >= 0 && !isAux(prod.lhs) && !parents.includes(prod.lhs)) parents.push(prod.lhs);
+      }
+      repetitions.push({ aux: sym - T, parents });
+    }
+    // Successors are created for external tokens first, then lexical tokens, then rules.
+    const successors = [...bySymbol.entries()].sort((x, y) => symbolRank(x[0]) - symbolRank(y[0])).map(([sym, next]) => {
+      const succCores = Int32Array.from(next.keys()).sort();
+      return { sym, cores: succCores, from: Array.from(succCores, (c) => next.get(c)), coreHash: hashWords(succCores.length, succCores), group: null };
+    });
+    const kernelIndex = items.map((e) => cores.indexOf(e.core));
+    return { items, sources: items.map((e) => e.sources), kernelIndex, fixed, successors, completed, repetitions, accepts };
+  };
+
+  // States are found by their kernels: a hash of the cores and the lookaheads, then a
+  // comparison with the kernels of that hash. A kernel is its item cores in ascending order,
+  // with their lookahead sets side by side in one array.
   const states = [];
-  const stateIds = new Map();
+  const kernelLookaheads = [];
+  // For each kernel item, the production it was reached with: items that differ only in consumed
+  // symbols are one item, and a conflict report shows the right one.
+  const kernelProductions = [];
+  const stateGroups = [];
+  const stateIds = new Map(); // kernel hash -> state ids
+  const coreGroups = new Map(); // core hash -> groups: { cores, id, plan }
+  let coreGroupCount = 1; // group 0: the error state
   const queue = [];
-  const coreGroupIds = new Map();
-  const addState = (kernel, parent, symbol, auxInfo) => {
-    const k = kernelKey(kernel);
-    const existing = stateIds.get(k);
-    if (existing !== undefined) return existing;
+  const groupOf = (cores, coreHash) => {
+    let groups = coreGroups.get(coreHash);
+    if (!groups) { groups = []; coreGroups.set(coreHash, groups); }
+    let group = groups.find((x) => sameWords(x.cores, cores));
+    if (!group) { group = { cores, id: coreGroupCount, plan: null }; coreGroupCount += 1; groups.push(group); }
+    return group;
+  };
+  // The kernel's lookaheads are the first `n` words of `las` (a scratch array, copied when
+  // the state is new).
+  const addState = (group, las, n, parent, symbol, auxInfo, productionsOfKernel) => {
+    const hash = hashWords(group.id, las, n);
+    let ids = stateIds.get(hash);
+    if (!ids) { ids = []; stateIds.set(hash, ids); }
+    for (const id of ids) if (stateGroups[id] === group && sameWords(kernelLookaheads[id], las, n)) return id;
     const id = states.length;
-    const ck = coreKey(kernel);
-    if (!coreGroupIds.has(ck)) coreGroupIds.set(ck, coreGroupIds.size);
-    states.push({ id, coreId: coreGroupIds.get(ck), terminals: new Map(), gotos: new Map(), parent, symbol, auxInfo });
-    stateIds.set(k, id);
-    queue.push([id, kernel]);
+    ids.push(id);
+    states.push({ id, coreId: group.id, terminals: new Map(), gotos: new Map(), parent, symbol, auxInfo });
+    kernelLookaheads.push(las.slice(0, n));
+    kernelProductions.push(productionsOfKernel());
+    stateGroups.push(group);
+    queue.push(id);
     return id;
   };
 
   // State 0 is the error state (the empty item set), state 1 the start state.
   states.push({ id: 0, coreId: 0, terminals: new Map(), gotos: new Map(), parent: -1, symbol: -1, auxInfo: null });
-  stateIds.set('error', 0);
-  coreGroupIds.set('', 0);
+  kernelLookaheads.push(null);
+  kernelProductions.push(null);
+  stateGroups.push(null);
+  const startCores = Int32Array.of(coreOf(augmented, 0));
   const startLa = BS.make(W);
   BS.add(startLa, END);
-  addState(new Map([[coreOf(augmented, 0), startLa]]), -1, -1, null);
+  addState(groupOf(startCores, hashWords(1, startCores)), startLa, W, -1, -1, null, () => [augmented]);
 
   const conflictErrors = [];
   const usedConflicts = new Set();
   const declared = new Set(g.conflicts.map((c) => c.join(',')));
 
+  let las = new Uint32Array(0);
+  let succLas = new Uint32Array(0);
+  const reductions = new Array(T).fill(undefined); // lookahead -> reduce actions, per state
+
   for (let qi = 0; qi < queue.length; qi += 1) {
-    const [id, kernel] = queue[qi];
+    const id = queue[qi];
     const state = states[id];
-    const items = closure(kernel);
-    const successors = new Map();
-    const reductions = new Map(); // lookahead -> [actions]
-    for (const [core, la] of items) {
-      const [p, dot] = coreRep[core];
-      const prod = productions[p];
-      if (dot < prod.steps.length) {
-        const sym = prod.steps[dot].sym;
-        let next = successors.get(sym);
-        if (!next) { next = new Map(); successors.set(sym, next); }
-        const nc = coreOf(p, dot + 1);
-        let set = next.get(nc);
-        if (!set) { set = BS.make(W); next.set(nc, set); }
-        BS.orInto(set, la);
-      } else if (prod.lhs < 0) {
-        state.terminals.set(END, [{ type: 'accept' }]);
-      } else {
-        const action = { type: 'reduce', symbol: prod.lhs, childCount: prod.steps.length, productionId: productionIdOf(p) };
-        for (const t of BS.members(la)) {
-          if (!reductions.has(t)) reductions.set(t, []);
-          reductions.get(t).push(action);
-        }
+    const group = stateGroups[id];
+    if (!group.plan) group.plan = makePlan(group.cores);
+    const plan = group.plan;
+    // The lookaheads of every closure item, side by side.
+    const kernelLa = kernelLookaheads[id];
+    if (las.length < plan.fixed.length) las = new Uint32Array(2 * plan.fixed.length);
+    las.set(plan.fixed);
+    plan.sources.forEach((sources, k) => {
+      for (const i of sources) for (let w = 0; w < W; w += 1) las[k * W + w] |= kernelLa[i * W + w];
+    });
+    const productionOf = (k) => (plan.kernelIndex[k] >= 0 ? kernelProductions[id][plan.kernelIndex[k]] : coreRep[plan.items[k].core][0]);
+    if (plan.accepts) state.terminals.set(END, [{ type: 'accept' }]);
+    const reduced = []; // lookaheads with reductions; their actions in `reductions`
+    for (const c of plan.completed) {
+      for (const t of BS.members(las, c.item * W, W)) {
+        if (reductions[t] === undefined) { reductions[t] = c.entry; reduced.push(t); } else reductions[t] = reductions[t].concat(c.entry);
       }
     }
     // Auxiliary (repetition) symbols that follow in this state, with the rules using them.
     let auxInfo = state.auxInfo;
-    for (const sym of successors.keys()) {
-      if (sym < T || !isAux(sym - T)) continue;
-      const parents = [];
-      for (const [core] of items) {
-        const [p, dot] = coreRep[core];
-        const prod = productions[p];
-        if (dot < prod.steps.length && prod.steps[dot].sym === sym && prod.lhs >= 0 && !isAux(prod.lhs) && !parents.includes(prod.lhs)) parents.push(prod.lhs);
-      }
-      auxInfo = { aux: sym - T, parents, prev: auxInfo };
+    for (const r of plan.repetitions) auxInfo = { aux: r.aux, parents: r.parents, prev: auxInfo };
+    for (const succ of plan.successors) {
+      const n = succ.cores.length * W;
+      if (succLas.length < n) succLas = new Uint32Array(2 * n);
+      succLas.fill(0, 0, n);
+      succ.from.forEach((from, j) => {
+        for (const k of from) for (let w = 0; w < W; w += 1) succLas[j * W + w] |= las[k * W + w];
+      });
+      if (!succ.group) succ.group = groupOf(succ.cores, succ.coreHash);
+      const target = addState(succ.group, succLas, n, id, succ.sym, auxInfo, () => succ.from.map((from) => productionOf(from[0])));
+      if (succ.sym >= T) state.gotos.set(succ.sym - T, target);
+      else state.terminals.set(succ.sym, shiftTo(target));
     }
-    // Successor states are created for external tokens first, then lexical tokens, then rules.
-    const symbols = [...successors.keys()].sort((a, b) => symbolRank(a) - symbolRank(b));
-    for (const sym of symbols) {
-      const target = addState(successors.get(sym), id, sym, auxInfo);
-      if (sym >= T) state.gotos.set(sym - T, target);
-      else state.terminals.set(sym, [{ type: 'shift', state: target, repetition: false }]);
-    }
-    for (const [t, actions] of [...reductions.entries()].sort((a, b) => a[0] - b[0])) {
+    let multiple = false;
+    for (const t of reduced.sort((a, b) => a - b)) {
+      const actions = reductions[t];
+      reductions[t] = undefined;
       const existing = state.terminals.get(t);
       if (existing && existing[0].type === 'accept') throw new GrammarError('the start rule is used inside the grammar');
       state.terminals.set(t, existing ? actions.concat(existing) : actions);
+      if (existing || actions.length > 1) multiple = true;
     }
-    for (const [t, actions] of state.terminals) {
+    for (const [t, actions] of multiple ? state.terminals : []) {
       if (actions.length < 2) continue;
       // The items involved: completed items with this lookahead, and items past their
       // first step whose next symbol can begin with it.
       const involved = [];
-      for (const [core, la] of items) {
-        const [p, dot] = coreRep[core];
+      for (let k = 0; k < plan.items.length; k += 1) {
+        const [p, dot] = coreRep[plan.items[k].core];
+        const la = las.subarray(k * W, k * W + W);
         const prod = productions[p];
         if (prod.lhs < 0) continue;
-        if (dot === prod.steps.length ? BS.has(la, t) : dot > 0 && BS.has(firstOf(prod.steps[dot].sym), t)) involved.push([p, dot]);
+        if (dot === prod.steps.length ? BS.has(la, t) : dot > 0 && BS.has(firstOf(prod.steps[dot].sym), t)) involved.push([productionOf(k), dot]);
       }
       const lhs = [...new Set(involved.map(([p]) => productions[p].lhs))];
       if (lhs.length === 1 && isAux(lhs[0]) && actions[actions.length - 1].type === 'shift') {
-        actions[actions.length - 1].repetition = true;
+        actions[actions.length - 1] = { ...actions[actions.length - 1], repetition: true };
         continue;
       }
       const set = new Set();
@@ -310,7 +411,7 @@ function buildParseTable(g, gt) {
   const used = [];
   const unused = [];
   for (const c of g.conflicts) (usedConflicts.has(c.join(',')) ? used : unused).push(c);
-  return { states, fieldMaps, usedConflicts: used, unusedConflicts: unused, coreCount: coreGroupIds.size };
+  return { states, fieldMaps, usedConflicts: used, unusedConflicts: unused, coreCount: coreGroupCount };
 }
 
 // Tokens that can follow each lexical token: for adjacent steps of every production,

@@ -6,6 +6,7 @@
 // order tree-sitter's generator does them, since that order decides the state numbers.
 
 const { sortUnstable } = require('./unstable_sort');
+const BS = require('./bitset');
 
 // Pairs of lexical tokens valid in the same parse state, and whether some such
 // state lacks the word token.
@@ -116,26 +117,52 @@ function mergeCompatibleStates(states, gt, conflicts, keywords, word) {
   const keywordSet = new Set(keywords);
   // Whether `newToken` may join a state that lacks it. The end of input is checked as if it
   // were the first lexical token, the way the reference generator looks it up.
-  const lexicalTokens = states.map((s) => [...s.terminals.keys()].filter((t) => t < L));
-  const known = new Map(); // the answers depend on the token and the state only
+  // As bit sets: each state's lexical tokens, and for each token (the end of input last) the
+  // lexical tokens it conflicts with, less those that only a keyword and the word token share.
+  const words = (L + 31) >>> 5;
+  const tokenSets = states.map((s) => {
+    const set = BS.make(words);
+    for (const t of s.terminals.keys()) if (t < L) BS.add(set, t);
+    return set;
+  });
+  const conflicting = [];
+  for (let newToken = 0; newToken <= L; newToken += 1) {
+    const set = BS.make(words);
+    const index = newToken === L ? 0 : newToken;
+    for (let existing = 0; existing < L; existing += 1) {
+      if (existing === word && newToken !== L && keywordSet.has(newToken)) continue;
+      if (newToken === word && keywordSet.has(existing)) continue;
+      if (conflicts.doesConflict(index, existing) || conflicts.sameString(index, existing)) BS.add(set, existing);
+    }
+    conflicting.push(set);
+  }
   const tokenConflicts = (newToken, other) => {
     if (newToken >= L && newToken !== END) return true; // externals could lex anything
-    const k = newToken * states.length + other.id;
-    let result = known.get(k);
-    if (result !== undefined) return result;
-    result = false;
-    const index = newToken === END ? 0 : newToken;
-    for (const existing of lexicalTokens[other.id]) {
-      if (existing === word && newToken !== END && keywordSet.has(newToken)) continue;
-      if (newToken === word && keywordSet.has(existing)) continue;
-      if (conflicts.doesConflict(index, existing) || conflicts.sameString(index, existing)) { result = true; break; }
-    }
-    known.set(k, result);
-    return result;
+    return BS.intersects(conflicting[newToken === END ? L : newToken], tokenSets[other.id]);
   };
-  const lastShiftTarget = (actions) => {
-    const last = actions[actions.length - 1];
-    return last.type === 'shift' ? last.state : -1;
+  // Each state's entries by ascending symbol, for walking two states side by side.
+  const byKey = (map) => [...map.entries()].sort((x, y) => x[0] - y[0]);
+  const entries = states.map((s) => {
+    const terminals = byKey(s.terminals);
+    const shifts = terminals.filter(([, actions]) => actions[actions.length - 1].type === 'shift');
+    const gotos = byKey(s.gotos);
+    return {
+      terminals: Int32Array.from(terminals, ([t]) => t),
+      actions: terminals.map(([, actions]) => actions),
+      shiftTerminals: Int32Array.from(shifts, ([t]) => t),
+      shiftTargets: Int32Array.from(shifts, ([, actions]) => actions[actions.length - 1].state),
+      gotoSymbols: Int32Array.from(gotos, ([nt]) => nt),
+      gotoTargets: Int32Array.from(gotos, ([, target]) => target),
+    };
+  });
+  // Whether two ascending key lists have a common key at which `differ(i, j)` holds.
+  const sharedKeyDiffers = (x, y, differ) => {
+    for (let i = 0, j = 0; i < x.length && j < y.length;) {
+      if (x[i] < y[j]) i += 1;
+      else if (x[i] > y[j]) j += 1;
+      else { if (differ(i, j)) return true; i += 1; j += 1; }
+    }
+    return false;
   };
 
   const groups = [];
@@ -147,26 +174,32 @@ function mergeCompatibleStates(states, gt, conflicts, keywords, word) {
   }
 
   splitGroups(states, groups, groupOf, (a, b) => {
-    for (const [t, x] of a.terminals) {
-      const y = b.terminals.get(t);
-      if (y) { if (entriesConflict(x, y, groupOf)) return true; } else if (tokenConflicts(t, b)) return true;
+    const x = entries[a.id];
+    const y = entries[b.id];
+    let i = 0;
+    let j = 0;
+    while (i < x.terminals.length || j < y.terminals.length) {
+      const ta = i < x.terminals.length ? x.terminals[i] : Infinity;
+      const tb = j < y.terminals.length ? y.terminals[j] : Infinity;
+      if (ta === tb) {
+        if (entriesConflict(x.actions[i], y.actions[j], groupOf)) return true;
+        i += 1;
+        j += 1;
+      } else if (ta < tb) {
+        if (tokenConflicts(ta, b)) return true;
+        i += 1;
+      } else {
+        if (tokenConflicts(tb, a)) return true;
+        j += 1;
+      }
     }
-    for (const t of b.terminals.keys()) if (!a.terminals.has(t) && tokenConflicts(t, a)) return true;
     return false;
   });
   while (splitGroups(states, groups, groupOf, (a, b) => {
-    for (const [t, x] of a.terminals) {
-      const y = b.terminals.get(t);
-      if (!y) continue;
-      const s1 = lastShiftTarget(x);
-      const s2 = lastShiftTarget(y);
-      if (s1 >= 0 && s2 >= 0 && groupOf[s1] !== groupOf[s2]) return true;
-    }
-    for (const [nt, s] of a.gotos) {
-      const r = b.gotos.get(nt);
-      if (r !== undefined && groupOf[s] !== groupOf[r]) return true;
-    }
-    return false;
+    const x = entries[a.id];
+    const y = entries[b.id];
+    return sharedKeyDiffers(x.shiftTerminals, y.shiftTerminals, (i, j) => groupOf[x.shiftTargets[i]] !== groupOf[y.shiftTargets[j]])
+      || sharedKeyDiffers(x.gotoSymbols, y.gotoSymbols, (i, j) => groupOf[x.gotoTargets[i]] !== groupOf[y.gotoTargets[j]]);
   }));
 
   return groups.map((ids, gi) => {
@@ -177,7 +210,7 @@ function mergeCompatibleStates(states, gt, conflicts, keywords, word) {
       for (const [nt, target] of states[id].gotos) gotos.set(nt, target);
     }
     for (const [t, actions] of terminals) {
-      terminals.set(t, actions.map((a) => (a.type === 'shift' ? { ...a, state: groupOf[a.state] } : a)));
+      terminals.set(t, retarget(actions, groupOf));
     }
     for (const [nt, target] of gotos) gotos.set(nt, groupOf[target]);
     return { id: gi, coreId: states[ids[0]].coreId, terminals, gotos };
@@ -267,10 +300,17 @@ function forEachTarget(s, f) {
   for (const target of s.gotos.values()) f(target);
 }
 
+// The actions with their shifts sent to `newId[state]`; an entry without shifts stays as it is
+// (entries are shared, never changed in place).
+function retarget(actions, newId) {
+  if (!actions.some((a) => a.type === 'shift')) return actions;
+  return actions.map((a) => (a.type === 'shift' ? { ...a, state: newId[a.state] } : a));
+}
+
 function renumber(s, newId) {
   const terminals = new Map();
   for (const [t, actions] of s.terminals) {
-    terminals.set(t, actions.map((a) => (a.type === 'shift' ? { ...a, state: newId[a.state] } : a)));
+    terminals.set(t, retarget(actions, newId));
   }
   const gotos = new Map();
   for (const [nt, target] of s.gotos) gotos.set(nt, newId[target]);

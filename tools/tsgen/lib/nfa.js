@@ -5,7 +5,7 @@
 // Unless immediate, a token starts with a loop over the separators (the extras that
 // are blanks, not tokens), whose states are marked as separator states.
 const CS = require('./charset');
-const { parseRegex } = require('./regex');
+const { parseRegex, LONE_SURROGATE } = require('./regex');
 const { GrammarError } = require('./dsl');
 
 class Nfa {
@@ -18,6 +18,7 @@ class Nfa {
     this.sep = [];
     this.token = [];
     this.closureCache = new Map();
+    this.transitionCache = new Map();
   }
 
   add(kind, token) {
@@ -77,7 +78,16 @@ class Nfa {
   // Outgoing transitions on disjoint character sets, one per set of target states,
   // precedence (the highest among the member transitions) and separator flag (set when
   // every member skips a separator), smallest character set first.
+  // The same state sets come up again and again (token pairs, lexer entries), so the
+  // transitions are kept per set; callers only read them.
   transitions(states) {
+    const cacheKey = states.join(',');
+    let cached = this.transitionCache.get(cacheKey);
+    if (!cached) { cached = this.computeTransitions(states); this.transitionCache.set(cacheKey, cached); }
+    return cached;
+  }
+
+  computeTransitions(states) {
     const adv = states.filter((s) => this.kind[s] === 'adv');
     if (!adv.length) return [];
     const byTarget = new Map();
@@ -118,6 +128,7 @@ function buildNfa(lexical, separators = []) {
         case 'STRING': {
           if (rule.value === '') throw new GrammarError(`${where}: empty string`);
           const cps = Array.from(rule.value).map((c) => c.codePointAt(0));
+          if (cps.some(CS.isSurrogate)) throw new GrammarError(`${where}: ${LONE_SURROGATE}`);
           for (let k = cps.length - 1; k >= 0; k -= 1) {
             const s = nfa.add('adv', index);
             nfa.sep[s] = isSeparator;
@@ -129,7 +140,6 @@ function buildNfa(lexical, separators = []) {
           return next;
         }
         case 'CHARS': {
-          if (!rule.set.length) throw new GrammarError(`${where}: empty character class`);
           const s = nfa.add('adv', index);
           nfa.sep[s] = isSeparator;
           nfa.chars[s] = rule.set;

@@ -67,15 +67,59 @@ function parseGrammar(json) {
   }
   const dropped = variables.filter((v) => !reached.has(v.name)).map((v) => v.name);
   variables = variables.filter((v) => reached.has(v.name));
+  refuseIndirectRecursion(variables);
   return {
     name: json.name,
     word: json.word || null,
     variables,
     extras,
     externals,
-    conflicts: json.conflicts || [],
+    // A declared conflict that names a dropped rule can never arise; it goes with the rule.
+    conflicts: (json.conflicts || []).filter((set) => set.every((name) => reached.has(name))),
     dropped,
   };
+}
+
+// Rules a rule can be with nothing around them: a name standing alone, in a choice or under
+// metadata (not in a sequence, even of one member, nor in a repetition).
+function loneNames(rule, out) {
+  switch (rule.type) {
+    case 'NAMED': out.add(rule.name); break;
+    case 'CHOICE': rule.members.forEach((m) => loneNames(m, out)); break;
+    case 'META': loneNames(rule.rule, out); break;
+    default: break;
+  }
+  return out;
+}
+
+// A rule that can be a second rule that can in turn be the first (a: _b, _b: a) would let the
+// parser reduce in a circle forever. A rule that is directly itself is harmless. The first
+// cycle met, searching from each rule in order and trying names in byte order, is reported.
+function refuseIndirectRecursion(variables) {
+  const next = new Map(variables.map((v) => [v.name,
+    [...loneNames(v.rule, new Set())].filter((n) => n !== v.name).sort((a, b) => (a < b ? -1 : a > b ? 1 : 0))]));
+  for (const start of next.keys()) {
+    const visited = new Set();
+    const path = [];
+    const search = (name) => {
+      const at = path.indexOf(name);
+      if (at >= 0) return path.slice(at).concat(name);
+      if (visited.has(name)) return null;
+      visited.add(name);
+      path.push(name);
+      for (const n of next.get(name) || []) {
+        const cycle = search(n);
+        if (cycle) return cycle;
+      }
+      path.pop();
+      return null;
+    };
+    const cycle = search(start);
+    if (cycle) {
+      throw new GrammarError(`rule \`${cycle[0]}\` is indirectly recursive: ${cycle.join(' -> ')}; `
+        + 'each of these rules can be just the next one, so a parser could go round the cycle forever');
+    }
+  }
 }
 
 // ---------------------------------------------------------------- interning

@@ -1,7 +1,7 @@
 'use strict';
 // Renders the tables as parser.c for the tree-sitter runtime (language ABI 15).
 // The output depends only on the tables: no timestamps, paths or hash order.
-const { renderLexFunctions } = require('./render_lex');
+const { renderLexFunctions, optimisationPragmaLines } = require('./render_lex');
 
 const REPLACEMENTS = {
   '~': 'TILDE', '`': 'BQUOTE', '!': 'BANG', '@': 'AT', '#': 'POUND', $: 'DOLLAR', '%': 'PERCENT', '^': 'CARET',
@@ -121,6 +121,7 @@ function renderParser(t) {
   w('#pragma GCC diagnostic ignored "-Wmissing-field-initializers"');
   w('#endif');
   w();
+  for (const line of optimisationPragmaLines(t.mainLexer)) w(line);
   const hasFields = t.fieldNames.length > 0;
   const hasExternals = t.grammar.externals.length > 0;
   const smallStates = t.states.length - t.largeStateCount;

@@ -129,6 +129,16 @@ function renderLexFunction(name, table, acceptIdent, largeSets, names, used) {
   return out;
 }
 
+// Compiling a very large lex function is slow, and lexing is a small share of parsing:
+// above this many main lexer states, optimisation is switched off for the file.
+const UNOPTIMISED_LEXER_STATE_COUNT = 300;
+
+function optimisationPragmaLines(mainLexer) {
+  if (mainLexer.states.length <= UNOPTIMISED_LEXER_STATE_COUNT) return [];
+  return ['#ifdef _MSC_VER', '#pragma optimize("", off)', '#elif defined(__clang__)', '#pragma clang optimize off',
+    '#elif defined(__GNUC__)', '#pragma GCC optimize ("O0")', '#endif', ''];
+}
+
 // The lex functions, preceded by the range tables they use.
 function renderLexFunctions(t, acceptIdent, tokenIdent) {
   const largeSets = t.largeCharacterSets;
@@ -147,4 +157,4 @@ function renderLexFunctions(t, acceptIdent, tokenIdent) {
   return [...tables, ...functions];
 }
 
-module.exports = { renderLexFunctions, charLiteral, transitionCondition };
+module.exports = { renderLexFunctions, optimisationPragmaLines, charLiteral, transitionCondition };

@@ -6,7 +6,7 @@ const fs = require('fs');
 const os = require('os');
 const { dsl, grammarJson } = require('./helpers');
 const { GrammarError } = require('../lib/dsl');
-const { loadGrammarFile, grammarJsonText } = require('../lib/load_grammar');
+const { loadGrammarFile, loadGrammarVersion, grammarJsonText } = require('../lib/load_grammar');
 
 const { seq, choice, optional, repeat, repeat1, field, token, prec, blank } = dsl;
 
@@ -55,6 +55,9 @@ test('unsupported features and mistakes fail with a clear message', () => {
     [() => ({ name: 'g', rules: { start: ($) => $.nothing } }), /rule `start`: undefined symbol `nothing`/],
     [() => ({ name: 'g', rules: { start: () => undefined } }), /rule `start`: undefined rule/],
     [() => ({ name: 'g', rules: { start: () => dsl.alias('a', 'b') } }), /`alias` is not supported/],
+    // The alias names a node kind that is no rule; the alias itself is what is refused.
+    [() => ({ name: 'g', rules: { start: ($) => seq('a', dsl.alias($.id, $.variable_name)), id: () => /[a-z]+/ } }), /`alias` is not supported/],
+    [() => ({ name: 'g', rules: { start: ($) => seq('a', optional($.nothing)) } }), /rule `start`: undefined symbol `nothing`/],
     [() => ({ name: 'g', rules: { start: () => prec.left(1, 'a') } }), /`prec.left` is not supported/],
     [() => ({ name: 'g', rules: { start: () => prec.dynamic(1, 'a') } }), /`prec.dynamic` is not supported/],
     [() => ({ name: 'g', rules: { start: () => /a/i } }), /flags are not supported/],
@@ -86,4 +89,33 @@ test('grammar files load through require with the DSL as globals, and the global
   assert.throws(() => loadGrammarFile(file), /must export the result of grammar/);
   assert.throws(() => loadGrammarFile(path.join(dir, 'absent.js')), /no such file/);
   fs.rmSync(dir, { recursive: true });
+});
+
+test('the grammar version comes from the nearest tree-sitter.json, in the folder or above, and must fit the record', () => {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'tsgen-'));
+  const file = path.join(root, 'a', 'b', 'grammar.js');
+  fs.mkdirSync(path.dirname(file), { recursive: true });
+  const config = (dir, text) => fs.writeFileSync(path.join(root, dir, 'tree-sitter.json'), text);
+  const cases = [
+    ['{"metadata":{"version":"2.3.4"}}', '2.3.4'],
+    ['{"metadata":{"version":"1.0.255-rc.1+build.07"}}', '1.0.255'],
+    ['{"metadata":{"version":"1.2.300"}}', /metadata\.version 1\.2\.300: each of its three numbers must be at most 255/],
+    ['{"metadata":{"version":"256.0.0"}}', /must be at most 255/],
+    ['{"metadata":{}}', /metadata\.version is missing/],
+    ['{"grammars":[]}', /metadata\.version is missing/],
+    ['{"metadata":{"version":"1.2"}}', /"1\.2" is not a semantic version/],
+    ['{"metadata":{"version":"01.2.3"}}', /"01\.2\.3" is not a semantic version/],
+    ['{"metadata":{"version":"1.2.3-01"}}', /is not a semantic version/],
+    ['{"metadata":{"version":1}}', /1 is not a semantic version/],
+    ['{"metadata":', /tree-sitter\.json: /],
+  ];
+  for (const [text, expected] of cases) {
+    config('a', text); // the grammar's parent folder
+    if (typeof expected === 'string') assert.equal(loadGrammarVersion(file), expected, text);
+    else assert.throws(() => loadGrammarVersion(file), (e) => e instanceof GrammarError && expected.test(e.message), text);
+  }
+  // The nearest file wins.
+  config('a/b', '{"metadata":{"version":"0.9.1"}}');
+  assert.equal(loadGrammarVersion(file), '0.9.1');
+  fs.rmSync(root, { recursive: true });
 });

@@ -18,6 +18,7 @@ test('regular expression subset: accepted forms', () => {
     [/a{2,3}/, [['aaaa', 'aaa'], ['a', null], ['aa', 'aa']]],
     [/a{2}/, [['aaa', 'aa']]],
     [/(?:ab)+c?/, [['ababc', 'ababc'], ['aba', 'ab']]],
+    [/(?<first>a|b)+(?<second_2>c)/, [['abac', 'abac']]],
     [/[^"\\\n\r\x00]+/, [['ab"c', 'ab'], ['x\ty', 'x\ty'], ['\n', null]]],
     [/\x41\u0042\.\-\//, [['AB.-/', 'AB.-/']]],
     [/[\w]+/, [['a_1-', 'a_1']]],
@@ -25,6 +26,25 @@ test('regular expression subset: accepted forms', () => {
     [/[-a]+/, [['-a-b', '-a-']]],
     [/é+/, [['ééx', 'éé']]],
     [/a.c/, [['a\tc', 'a\tc'], ['a\nc', null]]],
+    // Classes as tree-sitter reads them: set operations, nesting, ASCII class names, a
+    // leading `-` or `]` as a character, \w and the like as whole classes before `-`.
+    [/[+--]/, [['+', '+'], [',', null], ['-', null]]],
+    [/[!--\/]+/, [['!!/', '!!'], ['#', null]]],
+    [/[a~~b]+/, [['abc', 'ab']]],
+    [/x[a&&b]?/, [['xa', 'x']]],
+    [/[a-z&&[^aeiou]]+/, [['bcae', 'bc']]],
+    [/[\w--[a-y]]+/, [['z_9a', 'z_9']]],
+    [/[[:alpha:]]+/, [['aZ1', 'aZ']]],
+    [/[[:^digit:]]+/, [['ab1', 'ab']]],
+    [/[[:foo:]]+/, [[':of:x', ':of:']]],
+    [/[]a]+/, [['a]b', 'a]']]],
+    [/[--a]+/, [['-a-b', '-a-']]],
+    [/[\d-z]+/, [['1-z2y', '1-z2']]],
+    [/[0-9[x-z]]+/, [['1y2w', '1y2']]],
+    // Counted repetitions: the optional copies before the required ones, same language.
+    [/a{2,4}b/, [['aaab', 'aaab'], ['ab', null], ['aaaaab', null]]],
+    [/a{1,}/, [['aaa', 'aaa']]],
+    [new RegExp(`${'(?:'.repeat(50)}a${')'.repeat(50)}`), [['a', 'a']]],
   ];
   for (const [pattern, inputs] of cases) {
     const tables = tokenFor(pattern);
@@ -37,14 +57,38 @@ test('regular expression subset: accepted forms', () => {
 
 test('regular expression subset: rejected forms name the problem', () => {
   const cases = [
-    ['^a', /anchors/], ['a$', /anchors/], ['(?=a)', /look-around/],
+    ['^a', /anchors/], ['a$', /anchors/], ['(?=a)', /look-around/], ['(?<!a)b', /look-around/], ['(?i)a', /inline flags/],
+    ['(?<n>a)|(?<n>b)', /two groups are named n/], ['(?<é>a)', /\(\?<name>/],
     ['(a)\\1', /back-reference/], ['[^\\0]', /back-reference.*\\x00/], ['\\bword', /word boundaries/], ['a*?', /lazy/], ['[b-a]', /out of order/],
     ['(a', /unbalanced/], ['a)', /unbalanced/], ['*a', /quantifier without an operand/], ['[a', /unterminated/],
     ['\\p{L}', /unsupported escape/], ['a{3,1}', /out of order/],
+    // Forms tree-sitter refuses.
+    ['[[]+', /unterminated character class \(inside a class, `\[` opens a nested class/], ['\\<a', /word boundaries/],
+    ['\\é', /only ASCII punctuation can be escaped/], ['[a-\\d]', /two single characters/],
+    // Forms tree-sitter reads other than the pattern says: x{n,} for n >= 2 as exactly n, \\w after
+    // an escaped backslash as a rewritten class, a class of S, s and U+017F without U+017F, lazy
+    // quantifiers as greedy ones, and surrogates, which it refuses while JavaScript accepts them.
+    ['a{2,}', /tree-sitter reads \{2,\} as exactly 2 repetitions: write \{2\} followed by \*/],
+    ['(ab){12,}c', /exactly 12 repetitions/],
+    ['\\\\w+', /a backslash and "w": write \[\\\\\]w/], ['[\\\\s]', /a backslash and "s"/], ['\\\\\\\\D', /a backslash and "D"/],
+    ['[sS\u017f]', /drops U\+017F/], ['(s|S|\u017f)x', /drops U\+017F/],
+    ['[\\ud800-\\udfff]', /\\ud800 is a surrogate code point/], ['\\udc00', /surrogate/], ['a\ud800', /lone surrogate/],
+    ['a+?', /lazy quantifiers are not supported \(the lexer always takes the longest match\): tree-sitter ignores the laziness/],
+    // Deeper than tsgen's nesting limit.
+    [`${'('.repeat(51)}a${')'.repeat(51)}`, /nested more than 50 deep/], [`${'['.repeat(51)}a${']'.repeat(51)}`, /nested more than 50/],
   ];
   for (const [source, message] of cases) {
     assert.throws(() => parseRegex(source, 'token `t`'), (e) => e instanceof GrammarError && message.test(e.message) && /token `t`/.test(e.message), source);
   }
+  assert.throws(() => tablesFor({ name: 'g', rules: { start: () => 'x\udc00' } }), /lone surrogate/);
+});
+
+test('negated sets run across the surrogate block; no computed bound falls inside it', () => {
+  assert.deepEqual(CS.complementChars(CS.ofChar(97)), [[0, 96], [98, 0x10ffff]]);
+  assert.deepEqual(CS.complementChars(CS.ofRange(0, 0xd7ff)), [[0xe000, 0x10ffff]]);
+  assert.deepEqual(CS.complementChars(CS.ofRange(0xe000, 0x10ffff)), [[0, 0xd7ff]]);
+  assert.deepEqual(CS.difference(CS.ofRange(0, 0xffff), CS.ofChar(0xd7ff)), [[0, 0xd7fe], [0xe000, 0xffff]]);
+  assert.deepEqual(CS.difference(CS.ofRange(0, 0xffff), CS.ofChar(0xe000)), [[0, 0xd7ff], [0xe001, 0xffff]]);
 });
 
 test('equal-length matches: explicit precedence, then literal over pattern, then the earlier token', () => {

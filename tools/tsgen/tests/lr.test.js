@@ -99,6 +99,30 @@ test('an undeclared conflict is reported with the symbols, the items and a resol
   });
 });
 
+test('a conflict report shows each item with the symbols it was reached through', () => {
+  // `array_repeat1 → identifier •` and `array_repeat1 → "0" •` are one item everywhere else
+  // (consumed symbols do not matter), but after `[ identifier` only the first was read.
+  const grammar = {
+    name: 'g',
+    rules: {
+      source_file: ($) => repeat($.statement),
+      statement: ($) => choice($.array, $.array_type),
+      array: ($) => seq('[', repeat(choice($.identifier, '0')), ']'),
+      array_type: ($) => seq('[', repeat(choice($.identifier, 'void')), ']'),
+      identifier: () => /[a-z]+/,
+    },
+  };
+  assert.throws(() => tablesFor(grammar), (e) => {
+    const report = e.message.split('\n\n').find((r) => r.includes('"[" identifier • "]"'));
+    assert.ok(report, e.message);
+    assert.match(report, /array_repeat1 → identifier •\n/);
+    assert.match(report, /array_type_repeat1 → identifier •\n/);
+    assert.doesNotMatch(report, /"0"|"void"/);
+    assert.match(report, /add a conflict for these rules: \[\$\.array, \$\.array_type\]/);
+    return true;
+  });
+});
+
 test('declared conflicts that never arise are listed', () => {
   const tables = tablesFor({
     name: 'g',

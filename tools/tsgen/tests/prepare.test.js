@@ -97,6 +97,12 @@ test('grammar errors are reported with the rule involved', () => {
     [{ name: 'g', word: ($) => $.id, rules: { start: ($) => seq($.id, /[a-z]+/), id: () => /[a-z]+/ } }, /word rule `id` is not a token/],
     [{ name: 'g', extras: ($) => [$.start], rules: { start: ($) => seq('a', $.x), x: () => 'b' } }, /extra `start` must be a token/],
     [{ name: 'g', rules: { _start: () => 'a' } }, /start rule `_start` must not be hidden/],
+    [{ name: 'g', rules: { a: ($) => $._b, _b: ($) => $.a } }, /rule `a` is indirectly recursive: a -> _b -> a;/],
+    // Through choices and metadata; the first cycle found from the first rule, names in byte order.
+    [{ name: 'g', rules: { s: ($) => seq('x', $.c), c: ($) => choice('y', $.d, $.b), b: ($) => field('f', prec(1, $.c)), d: ($) => optional($.c) } },
+      /rule `c` is indirectly recursive: c -> b -> c;/],
+    // A rule that is directly itself, or another rule only inside a sequence or repetition, is no cycle.
+    [{ name: 'g', conflicts: ($) => [[$.s]], rules: { s: ($) => choice($.s, seq($.t), 'x'), t: ($) => choice(repeat1($.s), 'y') } }, null],
   ];
   for (const [options, message] of cases) {
     if (message === null) assert.doesNotThrow(() => prepare(options));
@@ -118,8 +124,13 @@ test('extras: named tokens, patterns equal to a token, and blanks the lexer skip
 
 test('unreachable rules are dropped and listed; the word rule stays', () => {
   const parsed = parseGrammar(grammarJson({
-    name: 'g', word: ($) => $.id, rules: { start: () => 'a', id: () => /[a-z]+/, lost: () => 'z' },
+    name: 'g',
+    word: ($) => $.id,
+    conflicts: ($) => [[$.start, $.lost], [$.start]],
+    rules: { start: () => 'a', id: () => /[a-z]+/, lost: () => 'z' },
   }));
   assert.deepEqual(parsed.variables.map((v) => v.name), ['start', 'id']);
   assert.deepEqual(parsed.dropped, ['lost']);
+  // A declared conflict naming a dropped rule goes with it.
+  assert.deepEqual(parsed.conflicts, [['start']]);
 });

@@ -1,6 +1,5 @@
 #include "compile_command.h"
 
-#include <csignal>
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -12,7 +11,7 @@
 #include "deep_stack_thread.h"
 #include "document_round_trip.h"
 #include "json/json_text_writer.h"
-#include "source/utf8.h"
+#include "platform/platform.h"
 
 namespace jelvi::driver {
 namespace {
@@ -95,7 +94,7 @@ int write_report(const CompileRequest &request, const CompileOutcome &outcome,
   writer.key("ok");
   writer.bool_value(finished.has_value());
   writer.key("source_root");
-  writer.string_value(request.source_root.native());
+  writer.string_value(*platform::path_to_exact_utf8(request.source_root));
   writer.key("warnings");
   writer.begin_array();
   if (finished) {
@@ -157,7 +156,7 @@ int run_compile_command(const std::vector<std::string> &args, DriverStreams stre
   const CompileRequest &request = std::get<CompileRequest>(built);
   // The report carries the root as a JSON string, which must be UTF-8; a root whose file names
   // are not is refused like any other unusable input.
-  if (request.json_report && !is_valid_utf8(request.source_root.native())) {
+  if (request.json_report && !platform::path_to_exact_utf8(request.source_root)) {
     streams.err << "error: path contains invalid UTF-8 characters\n" << std::flush;
     return kExitRequestError;
   }
@@ -176,13 +175,12 @@ int run_compile_command(const std::vector<std::string> &args, DriverStreams stre
 }
 
 int native_main(int argc, char **argv) {
-  // A closed pipe must show up as a failed write, not end the process silently.
-  std::signal(SIGPIPE, SIG_IGN);
+  platform::prepare_standard_streams();
   std::ios::sync_with_stdio(false);
+  const std::vector<std::string> args = platform::command_line_arguments(argc, argv);
   // Exceptions do not cross threads: they are caught on the compile thread itself.
   return run_on_deep_stack(kCompileStackBytes, [&]() -> int {
     try {
-      std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
       return run_compile_command(args, DriverStreams{std::cin, std::cout, std::cerr}, default_driver_services());
     } catch (const InternalFailure &failure) {
       std::cerr << "jelvi-compile: internal error: " << failure.what() << std::endl;

@@ -5,6 +5,8 @@
 #include <system_error>
 
 #include "paths.h"
+#include "platform/platform.h"
+#include "source/utf8.h"
 #include "source_reading.h"
 
 namespace jelvi::driver {
@@ -42,7 +44,7 @@ std::variant<Options, RequestError> parse_options(const std::vector<std::string>
       if (auto *error = std::get_if<RequestError>(&root)) return *error;
       options.source_roots.push_back(std::get<fs::path>(std::move(root)));
     } else if (!arg.empty() && arg[0] == '-') {
-      return RequestError{"unknown compiler option " + path_text(arg)};
+      return RequestError{"unknown compiler option " + utf8_lossy(arg)};
     } else {
       if (options.entry) {
         return RequestError{"only one entry source is allowed; use --module-source for dependencies"};
@@ -93,15 +95,10 @@ class SourceLoader {
 
  private:
   std::optional<RequestError> load_candidates(const std::string &module) {
-    std::string relative = module;
-    for (char &c : relative) {
-      if (c == '.') c = '/';
-    }
-    relative += ".jv";
-    for (const fs::path &candidate : find_module_candidates(roots_, relative)) {
-      std::error_code error;
-      const fs::path canonical = fs::canonical(candidate, error);
-      if (error) return RequestError{error.message()};
+    for (const fs::path &candidate : find_module_candidates(roots_, module_file_path(module))) {
+      auto made_canonical = platform::canonical_path(candidate);
+      if (auto *failure = std::get_if<platform::Failure>(&made_canonical)) return RequestError{failure->description};
+      const fs::path &canonical = std::get<fs::path>(made_canonical);
       std::string text_path = path_text(canonical);
       if (is_loaded(text_path)) continue;
       loaded_paths_.insert(text_path);
@@ -124,17 +121,26 @@ class SourceLoader {
 }  // namespace
 
 std::variant<fs::path, RequestError> resolve_input_path(const std::string &arg) {
-  fs::path path(arg);
-  if (!path.is_absolute()) {
-    std::error_code error;
-    const fs::path cwd = fs::current_path(error);
-    if (error) return RequestError{error.message()};
-    path = cwd / path;
+  auto absolute = platform::absolute_path(platform::path_from_utf8(arg));
+  if (auto *failure = std::get_if<platform::Failure>(&absolute)) return RequestError{failure->description};
+  auto canonical = platform::canonical_path(std::get<fs::path>(absolute));
+  if (std::holds_alternative<platform::Failure>(canonical)) return std::get<fs::path>(std::move(absolute));
+  return std::get<fs::path>(std::move(canonical));
+}
+
+fs::path module_file_path(std::string_view module) {
+  // One directory per dotted part, with the platform's separator.
+  fs::path relative;
+  for (size_t begin = 0;;) {
+    const size_t dot = module.find('.', begin);
+    const std::string_view part = module.substr(begin, dot == std::string_view::npos ? module.size() - begin : dot - begin);
+    if (dot == std::string_view::npos) {
+      relative /= platform::path_from_utf8(std::string(part) + ".jv");
+      return relative;
+    }
+    relative /= platform::path_from_utf8(part);
+    begin = dot + 1;
   }
-  std::error_code error;
-  fs::path canonical = fs::canonical(path, error);
-  if (error) return path;
-  return canonical;
 }
 
 std::vector<fs::path> find_module_candidates(const std::vector<fs::path> &source_roots,
@@ -142,8 +148,7 @@ std::vector<fs::path> find_module_candidates(const std::vector<fs::path> &source
   std::vector<fs::path> candidates;
   for (const fs::path &root : source_roots) {
     fs::path candidate = root / relative;
-    std::error_code error;
-    if (fs::is_regular_file(candidate, error)) candidates.push_back(std::move(candidate));
+    if (platform::is_regular_file(candidate)) candidates.push_back(std::move(candidate));
   }
   return candidates;
 }
@@ -198,7 +203,7 @@ std::variant<CompileRequest, RequestError> build_compile_request(
 
   fs::path root = *project_root;
   for (const SourceFile &source : loader.sources()) {
-    const fs::path path(source.path);
+    const fs::path path = platform::path_from_utf8(source.path);
     while (!starts_with_components(path, root)) {
       auto parent = parent_of(root);
       if (!parent) return RequestError{"source files must share a filesystem root"};

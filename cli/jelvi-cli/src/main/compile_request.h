@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <istream>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -37,6 +38,10 @@ std::variant<CompileRequest, RequestError> build_compile_request(
 // An absolute path (joined to the current directory when relative), canonical when the file
 // system can make it so.
 std::variant<std::filesystem::path, RequestError> resolve_input_path(const std::string &arg);
+
+// The file of a module under a source root: billing.rules is billing/rules.jv, with the platform's
+// separator.
+std::filesystem::path module_file_path(std::string_view module);
 
 // Each source root joined with the module file path, kept when it names a regular file.
 std::vector<std::filesystem::path> find_module_candidates(

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
+
+#include "platform/platform.h"
 
 namespace jelvi::driver {
 
@@ -9,12 +10,10 @@ namespace jelvi::driver {
 // bounds; how much stack one level takes depends on the C++ compiler and its options (unoptimised
 // sanitizer builds take many times what an optimised build does). A stack of our own, far larger
 // than the deepest accepted program needs on any build, makes the result independent of both and
-// of the process's stack limit. Only the pages actually used are ever touched.
+// of the process's stack limit (1 MiB for a Windows program's main thread). Only the pages
+// actually used are ever touched.
 inline constexpr std::size_t kCompileStackBytes = std::size_t{256} << 20;
 
-// Runs `body` on a new thread with a stack of `stack_bytes` and returns its result once the thread
-// has ended. When no such thread can be started (address space limits), runs it on the calling
-// thread instead: the compile still works, only without the guarantee.
-int run_on_deep_stack(std::size_t stack_bytes, const std::function<int()> &body);
+using platform::run_on_deep_stack;
 
 }  // namespace jelvi::driver

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "source/utf8.h"
+#include "platform/platform.h"
 
 namespace jelvi::driver {
 namespace {
@@ -28,14 +28,24 @@ fs::path join(const std::vector<fs::path> &parts, size_t begin, size_t end) {
 
 }  // namespace
 
-std::string path_text(const fs::path &path) { return utf8_lossy(path.native()); }
+std::string path_text(const fs::path &path) { return platform::path_to_utf8(path); }
+
+std::string slash_joined_text(const fs::path &relative) {
+  std::string text;
+  for (const fs::path &part : relative) {
+    if (part.empty()) continue;
+    if (!text.empty()) text += '/';
+    text += path_text(part);
+  }
+  return text;
+}
 
 std::optional<std::string> last_component(const fs::path &path) {
   const auto parts = components(path);
   if (parts.empty()) return std::nullopt;
   const fs::path &last = parts.back();
   if (last == path.root_path() || last == "..") return std::nullopt;
-  return last.native();
+  return path_text(last);
 }
 
 std::optional<fs::path> parent_of(const fs::path &path) {

@@ -12,6 +12,10 @@ namespace fs = std::filesystem;
 // by U+FFFD.
 std::string path_text(const fs::path &path);
 
+// A relative path's text with its components joined by "/", whatever the platform's separator; a
+// backslash inside a name (possible outside Windows) stays as it is.
+std::string slash_joined_text(const fs::path &relative);
+
 // The last normal component, or nothing for a root (or a path ending in "..").
 std::optional<std::string> last_component(const fs::path &path);
 

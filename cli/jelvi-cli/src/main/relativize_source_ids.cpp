@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "paths.h"
+#include "platform/platform.h"
 
 namespace jelvi::driver {
 
@@ -15,10 +16,8 @@ const std::optional<SourceId> &SourceIdRelativizer::relative_id(const std::strin
     return found->second;
   }
   std::optional<SourceId> relative;
-  // generic_string() joins with "/" and turns the platform's own separators into "/"; on systems
-  // where a backslash is an ordinary file-name character it stays, so no file is renamed.
-  if (const auto rest = strip_prefix_components(std::filesystem::path(id), root_)) {
-    relative = path_text(rest->generic_string());
+  if (const auto rest = strip_prefix_components(platform::path_from_utf8(id), root_)) {
+    relative = slash_joined_text(*rest);
   }
   last_ = &*memo_.emplace(id, std::move(relative)).first;
   return last_->second;

@@ -18,9 +18,6 @@ namespace jelvi {
 // The document as a JSON value; every object keeps its keys in ascending byte order.
 JsonValue write_air_document_value(const AirDocument& document);
 
-// The same conversion under the name the driver's report uses.
-JsonValue air_document_to_value(const AirDocument& document);
-
 // The document as pretty JSON text, members in declaration order, ending with "}" and no newline.
 std::string write_air_document_text(const AirDocument& document);
 // The same text into `writer`.

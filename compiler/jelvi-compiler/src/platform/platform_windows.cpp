@@ -1,0 +1,299 @@
+// The Windows body of the platform unit. Paths are UTF-16 there: every conversion between a path
+// and text goes through the two converters below, never through the narrow code page.
+#ifdef _WIN32
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <memory>
+
+#include "platform/platform.h"
+#include "source/utf8.h"
+
+namespace jelvi::platform {
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+void append_utf8(std::string &out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// UTF-16 to UTF-8. An unpaired surrogate is not Unicode: it becomes U+FFFD, or, when `exact`,
+// makes the conversion fail.
+std::optional<std::string> utf16_to_utf8(std::wstring_view text, bool exact) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char32_t unit = static_cast<char16_t>(text[i]);
+    if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size()) {
+      const char32_t low = static_cast<char16_t>(text[i + 1]);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        append_utf8(out, 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
+        ++i;
+        continue;
+      }
+    }
+    if (unit >= 0xD800 && unit <= 0xDFFF) {
+      if (exact) return std::nullopt;
+      append_utf8(out, kReplacement);
+      continue;
+    }
+    append_utf8(out, unit);
+  }
+  return out;
+}
+
+std::string utf16_to_utf8_lossy(std::wstring_view text) { return *utf16_to_utf8(text, false); }
+
+// UTF-8 to UTF-16; ill-formed input is made valid first, each bad part one U+FFFD.
+std::wstring utf8_to_utf16(std::string_view bytes) {
+  const std::string valid = is_valid_utf8(bytes) ? std::string(bytes) : utf8_lossy(bytes);
+  std::wstring out;
+  out.reserve(valid.size());
+  for (size_t i = 0; i < valid.size();) {
+    const auto lead = static_cast<unsigned char>(valid[i]);
+    const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+    for (int k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(valid[i + k]) & 0x3F);
+    i += static_cast<size_t>(length);
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      out += static_cast<wchar_t>(0xD800 + (c >> 10));
+      out += static_cast<wchar_t>(0xDC00 + (c & 0x3FF));
+    } else {
+      out += static_cast<wchar_t>(c);
+    }
+  }
+  return out;
+}
+
+// The common causes in the words the POSIX build prints, so that a message reads the same on
+// every platform; anything else in the system's own words.
+Failure failure_of(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_BAD_UNIT:
+      return Failure{"No such file or directory"};
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+      return Failure{"Permission denied"};
+    case ERROR_DIRECTORY:
+      return Failure{"Not a directory"};
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_INVALID_PARAMETER:
+      return Failure{"Invalid argument"};
+    case ERROR_FILENAME_EXCED_RANGE:
+      return Failure{"File name too long"};
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return Failure{"No space left on device"};
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+      return Failure{"Broken pipe"};
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+      return Failure{"Cannot allocate memory"};
+    default:
+      break;
+  }
+  wchar_t *message = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      error, 0, reinterpret_cast<wchar_t *>(&message), 0, nullptr);
+  std::wstring text = length > 0 ? std::wstring(message, length) : std::wstring();
+  if (message != nullptr) LocalFree(message);
+  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ' || text.back() == L'.')) {
+    text.pop_back();
+  }
+  if (text.empty()) return Failure{"system error " + std::to_string(error)};
+  return Failure{utf16_to_utf8_lossy(text)};
+}
+
+Failure last_failure() { return failure_of(GetLastError()); }
+
+// Closes a handle when it goes out of scope.
+struct HandleCloser {
+  void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using OwnedHandle = std::unique_ptr<void, HandleCloser>;
+
+OwnedHandle open_existing(const fs::path &path, DWORD access, DWORD flags) {
+  HANDLE handle = CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, flags, nullptr);
+  return OwnedHandle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
+}
+
+bool starts_with(std::wstring_view text, std::wstring_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+struct ThreadCall {
+  const std::function<int()> *body;
+  int result = 0;
+};
+
+unsigned __stdcall run_thread_call(void *argument) {
+  auto *call = static_cast<ThreadCall *>(argument);
+  call->result = (*call->body)();
+  return 0;
+}
+
+}  // namespace
+
+std::vector<std::string> command_line_arguments(int, char **) {
+  // argv holds the arguments in the ANSI code page, which cannot hold most names; the system keeps
+  // the command line in UTF-16.
+  int count = 0;
+  wchar_t **arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> result;
+  if (arguments == nullptr) return result;
+  for (int i = 1; i < count; ++i) result.push_back(utf16_to_utf8_lossy(arguments[i]));
+  LocalFree(arguments);
+  return result;
+}
+
+void prepare_standard_streams() {
+  // Text mode would write CR LF for LF, and on input drop CRs and stop at a 0x1A byte.
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+}
+
+int run_on_deep_stack(std::size_t stack_bytes, const std::function<int()> &body) {
+  // The main thread's stack is 1 MiB. A reservation costs address space only: pages are committed
+  // as the stack grows into them.
+  if (stack_bytes > std::numeric_limits<unsigned>::max()) return body();
+  ThreadCall call{&body};
+  const uintptr_t thread = _beginthreadex(nullptr, static_cast<unsigned>(stack_bytes), run_thread_call, &call,
+                                          STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  if (thread == 0) return body();
+  const auto handle = reinterpret_cast<HANDLE>(thread);
+  WaitForSingleObject(handle, INFINITE);
+  CloseHandle(handle);
+  return call.result;
+}
+
+fs::path path_from_utf8(std::string_view text) { return fs::path(utf8_to_utf16(text)); }
+
+std::string path_to_utf8(const fs::path &path) { return utf16_to_utf8_lossy(path.native()); }
+
+std::optional<std::string> path_to_exact_utf8(const fs::path &path) { return utf16_to_utf8(path.native(), true); }
+
+std::variant<fs::path, Failure> absolute_path(const fs::path &given) {
+  // A "\\?\" path is taken literally by the system, "/" included; in every other form "/" is a
+  // separator like "\", and written as one, so that a path shows in one form in messages.
+  fs::path path = given;
+  if (!starts_with(path.native(), L"\\\\?\\")) path.make_preferred();
+  const std::wstring &text = path.native();
+  // "\\?\...", "\\.\..." and "\\server\share\...": absolute as they stand. A drive path with its
+  // root ("C:\...") too.
+  if (text.size() >= 2 && is_separator(text[0]) && is_separator(text[1])) return path;
+  if (path.is_absolute()) return path;
+  if (path.has_root_name() || path.has_root_directory()) {
+    // "C:name" (relative to that drive's current directory) and "\name" (the current drive's root):
+    // the system knows both.
+    const DWORD needed = GetFullPathNameW(text.c_str(), 0, nullptr, nullptr);
+    if (needed == 0) return last_failure();
+    std::wstring full(needed, L'\0');
+    const DWORD written = GetFullPathNameW(text.c_str(), needed, full.data(), nullptr);
+    if (written == 0 || written >= needed) return last_failure();
+    full.resize(written);
+    return fs::path(full);
+  }
+  const DWORD needed = GetCurrentDirectoryW(0, nullptr);
+  if (needed == 0) return last_failure();
+  std::wstring cwd(needed, L'\0');
+  const DWORD written = GetCurrentDirectoryW(needed, cwd.data());
+  if (written == 0 || written >= needed) return last_failure();
+  cwd.resize(written);
+  return fs::path(cwd) / path;
+}
+
+std::variant<fs::path, Failure> canonical_path(const fs::path &path) {
+  // Backup semantics lets the handle name a directory; no access right is needed to ask its name.
+  const OwnedHandle handle = open_existing(path, 0, FILE_FLAG_BACKUP_SEMANTICS);
+  if (!handle) return last_failure();
+  std::wstring name(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetFinalPathNameByHandleW(handle.get(), name.data(), static_cast<DWORD>(name.size()),
+                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0) return last_failure();
+    if (length < name.size()) {
+      name.resize(length);
+      break;
+    }
+    name.resize(length + 1);
+  }
+  // The system answers in the "\\?\" form; the plain form is the one users see and write.
+  if (starts_with(name, L"\\\\?\\UNC\\")) {
+    name = L"\\\\" + name.substr(8);
+  } else if (starts_with(name, L"\\\\?\\") && name.size() >= 6 && name[5] == L':') {
+    name = name.substr(4);
+  }
+  return fs::path(name);
+}
+
+bool is_regular_file(const fs::path &path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
+std::variant<std::string, Failure> read_file(const fs::path &path, unsigned long long max_bytes) {
+  const OwnedHandle handle = open_existing(path, GENERIC_READ, FILE_ATTRIBUTE_NORMAL);
+  if (!handle) {
+    const DWORD error = GetLastError();
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      return Failure{"Is a directory"};
+    }
+    return failure_of(error);
+  }
+  std::string bytes;
+  char buffer[1 << 16];
+  for (;;) {
+    const auto room = static_cast<DWORD>(std::min<unsigned long long>(sizeof buffer, max_bytes + 1 - bytes.size()));
+    DWORD n = 0;
+    if (!ReadFile(handle.get(), buffer, room, &n, nullptr)) return last_failure();
+    if (n == 0) break;
+    bytes.append(buffer, n);
+    if (bytes.size() > max_bytes) break;  // one byte past the limit is enough to know
+  }
+  return bytes;
+}
+
+}  // namespace jelvi::platform
+
+#endif  // _WIN32

@@ -1,0 +1,173 @@
+#include "platform/platform.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "temp_dir.h"
+
+namespace jelvi::platform {
+namespace {
+
+using testing_support::TempDir;
+
+template <typename T>
+const T &value_of(const std::variant<T, Failure> &result) {
+  if (const auto *failure = std::get_if<Failure>(&result)) {
+    throw std::runtime_error("unexpected failure: " + failure->description);
+  }
+  return std::get<T>(result);
+}
+
+template <typename T>
+std::string failure_of(const std::variant<T, Failure> &result) {
+  if (const auto *failure = std::get_if<Failure>(&result)) return failure->description;
+  return "<no failure>";
+}
+
+TEST(PathText, UnicodeNamesRoundTripThroughTheirText) {
+  for (const std::string text : {"caf\xC3\xA9/src/main.jv", "\xE6\x97\xA5\xE6\x9C\xAC/src/main.jv",
+                                 "\xF0\x9F\x98\x80.jv", "plain"}) {
+    const fs::path path = path_from_utf8(text);
+    EXPECT_EQ(path_to_utf8(path), text);
+    EXPECT_EQ(path_to_exact_utf8(path), text);
+  }
+  // The text names the folders, not one name that holds separators.
+  const fs::path path = path_from_utf8("caf\xC3\xA9/src/main.jv");
+  EXPECT_EQ(path_to_utf8(*path.begin()), "caf\xC3\xA9");
+  EXPECT_EQ(std::distance(path.begin(), path.end()), 3);
+}
+
+TEST(PathText, NamesThatAreNotUnicodeGetReplacementCharactersOrNoExactText) {
+#ifdef _WIN32
+  const fs::path path(std::wstring(L"a") + wchar_t(0xD800) + L"b");  // an unpaired surrogate
+#else
+  const fs::path path("a\xFF" "b");  // a byte that is not UTF-8
+#endif
+  EXPECT_EQ(path_to_utf8(path), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(path_to_exact_utf8(path), std::nullopt);
+}
+
+TEST(ReadFile, BytesArriveUnchanged) {
+  TempDir dir;
+  const std::string bytes = std::string("module a\r\n\x1A\r\n\0end", 17);
+  EXPECT_EQ(value_of(read_file(dir.write("a.jv", bytes), 100)), bytes);
+  EXPECT_EQ(value_of(read_file(dir.write("empty.jv", ""), 100)), "");
+  const std::string unicode_name = "caf\xC3\xA9/\xE6\x97\xA5\xE6\x9C\xAC.jv";
+  EXPECT_EQ(value_of(read_file(dir.write(unicode_name, "module b\n"), 100)), "module b\n");
+}
+
+TEST(ReadFile, StopsJustPastTheLimit) {
+  TempDir dir;
+  EXPECT_EQ(value_of(read_file(dir.write("a.jv", "0123456789"), 4)), "01234");
+  EXPECT_EQ(value_of(read_file(dir.write("b.jv", "0123"), 4)), "0123");
+}
+
+TEST(ReadFile, FailuresAreDescribedInOneWording) {
+  TempDir dir;
+  fs::create_directories(dir.path() / "folder.jv");
+  EXPECT_EQ(failure_of(read_file(dir.path() / "missing.jv", 100)), "No such file or directory");
+  EXPECT_EQ(failure_of(read_file(dir.path() / "no" / "such" / "folder.jv", 100)), "No such file or directory");
+  EXPECT_EQ(failure_of(read_file(dir.path() / "folder.jv", 100)), "Is a directory");
+}
+
+TEST(IsRegularFile, OnlyFilesCount) {
+  TempDir dir;
+  EXPECT_TRUE(platform::is_regular_file(dir.write("a.jv", "x")));
+  fs::create_directories(dir.path() / "folder.jv");
+  EXPECT_FALSE(platform::is_regular_file(dir.path() / "folder.jv"));
+  EXPECT_FALSE(platform::is_regular_file(dir.path() / "missing.jv"));
+}
+
+TEST(CanonicalPath, RemovesDotsAndKeepsWhatExists) {
+  TempDir dir;
+  const fs::path file = dir.write("src/billing/rules.jv", "module billing.rules\n");
+  EXPECT_EQ(value_of(canonical_path(dir.path() / "src" / "." / "billing" / ".." / "billing" / "rules.jv")), file);
+  EXPECT_EQ(value_of(canonical_path(dir.path() / "src")), dir.path() / "src");
+  EXPECT_EQ(failure_of(canonical_path(dir.path() / "src" / "missing.jv")), "No such file or directory");
+}
+
+TEST(AbsolutePath, RelativePathsJoinTheCurrentDirectory) {
+  const fs::path cwd = fs::current_path();
+  EXPECT_EQ(value_of(absolute_path(path_from_utf8("src/main.jv"))), cwd / "src" / "main.jv");
+  EXPECT_EQ(value_of(absolute_path(cwd / "x.jv")), cwd / "x.jv");
+}
+
+#ifdef _WIN32
+TEST(WindowsPaths, TwoSpellingsOfOneFileAreOneCanonicalPath) {
+  TempDir dir;
+  const fs::path file = dir.write("Src/Billing.jv", "module billing\n");
+  EXPECT_EQ(value_of(canonical_path(dir.path() / "SRC" / "billing.JV")), file);
+  EXPECT_EQ(value_of(canonical_path(dir.path() / "src" / "BILLING.jv")), file);
+}
+
+TEST(WindowsPaths, CanonicalPathsAreInThePlainDriveForm) {
+  TempDir dir;
+  const fs::path file = dir.write("a.jv", "module a\n");
+  const std::wstring &text = file.native();
+  ASSERT_GE(text.size(), 3u);
+  EXPECT_EQ(text[1], L':');
+  EXPECT_EQ(text[2], L'\\');
+  EXPECT_EQ(value_of(canonical_path(fs::path(L"\\\\?\\" + text))), file);
+  EXPECT_EQ(value_of(canonical_path(fs::path(std::wstring(text).replace(text.find(L'\\'), 1, L"/")))), file);
+}
+
+TEST(WindowsPaths, LongAndDevicePathsAreAbsoluteAndRead) {
+  TempDir dir;
+  const fs::path file = dir.write("a.jv", "module a\n");
+  for (const std::wstring prefix : {L"\\\\?\\", L"\\\\.\\"}) {
+    const fs::path path(prefix + file.native());
+    EXPECT_EQ(value_of(absolute_path(path)), path);
+    EXPECT_EQ(value_of(read_file(path, 100)), "module a\n");
+  }
+  const fs::path unc(L"\\\\host\\share\\src\\main.jv");
+  EXPECT_EQ(value_of(absolute_path(unc)), unc);
+}
+
+TEST(WindowsPaths, DrivePathsAreAbsoluteAndRootPathsTakeTheCurrentDrive) {
+  const fs::path cwd = fs::current_path();
+  // One separator throughout, whichever was written.
+  EXPECT_EQ(value_of(absolute_path(path_from_utf8("src/main.jv"))).native(), (cwd / "src" / "main.jv").native());
+  EXPECT_EQ(value_of(absolute_path(fs::path(L"Q:\\src\\main.jv"))), fs::path(L"Q:\\src\\main.jv"));
+  EXPECT_EQ(value_of(absolute_path(fs::path(L"\\src\\main.jv"))), cwd.root_name() / L"\\src\\main.jv");
+}
+#endif
+
+// Uses about `levels` KiB of stack; the volatile buffer and the use after the call keep every frame.
+int recurse(int levels) {
+  volatile char frame[1024];
+  frame[0] = static_cast<char>(levels);
+  if (levels == 0) return 0;
+  return recurse(levels - 1) + (frame[0] == static_cast<char>(levels) ? 1 : 0);
+}
+
+TEST(DeepStack, RunsTheBodyOnItsOwnThreadAndReturnsItsResult) {
+  const std::thread::id caller = std::this_thread::get_id();
+  std::thread::id runner;
+  const int result = run_on_deep_stack(std::size_t{1} << 20, [&] {
+    runner = std::this_thread::get_id();
+    return 42;
+  });
+  EXPECT_EQ(result, 42);
+  EXPECT_NE(runner, caller);
+}
+
+TEST(DeepStack, TheStackHoldsMoreThanTheDefaultThreadStack) {
+  // 32 MiB of frames: four times the usual process and thread stack, 32 times a Windows main thread's.
+  constexpr int kLevels = 32 * 1024;
+  EXPECT_EQ(run_on_deep_stack(std::size_t{256} << 20, [] { return recurse(kLevels); }), kLevels);
+}
+
+TEST(DeepStack, AStackTooLargeToMapRunsOnTheCallingThread) {
+  const std::thread::id caller = std::this_thread::get_id();
+  std::thread::id runner;
+  const int result = run_on_deep_stack(~std::size_t{0} / 2, [&] {
+    runner = std::this_thread::get_id();
+    return 7;
+  });
+  EXPECT_EQ(result, 7);
+  EXPECT_EQ(runner, caller);
+}
+
+}  // namespace
+}  // namespace jelvi::platform
