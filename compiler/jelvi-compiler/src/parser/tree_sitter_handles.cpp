@@ -36,11 +36,15 @@ ParserHandle new_jelvi_parser() {
 }
 
 TreeHandle parse_tree(TSParser *parser, std::string_view source) {
+  return parse_tree(parser, source, TSParseOptions{});
+}
+
+TreeHandle parse_tree(TSParser *parser, std::string_view source, TSParseOptions options) {
   TSInput input{};
   input.payload = &source;
   input.read = read_source;
   input.encoding = TSInputEncodingUTF8;
-  return TreeHandle(ts_parser_parse(parser, nullptr, input));
+  return TreeHandle(ts_parser_parse_with_options(parser, nullptr, input, options));
 }
 
 }  // namespace jelvi
