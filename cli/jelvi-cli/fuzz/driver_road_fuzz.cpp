@@ -14,7 +14,7 @@
 
 #include "air_reader/air_reader.h"
 #include "compile_command.h"
-#include "deep_stack_thread.h"
+#include "platform/deep_stack_thread.h"
 #include "json/json_decode.h"
 #include "parser/parse_in_pieces.h"
 #include "parser/parse_source.h"
