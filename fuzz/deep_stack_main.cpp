@@ -5,14 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "deep_stack_thread.h"
+#include "platform/deep_stack_thread.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size);
 using TestOneInput = int (*)(const std::uint8_t *data, std::size_t size);
 extern "C" int LLVMFuzzerRunDriver(int *argc, char ***argv, TestOneInput test_one_input);
 
 int main(int argc, char **argv) {
-  return jelvi::driver::run_on_deep_stack(jelvi::driver::kCompileStackBytes, [&] {
+  return jelvi::run_on_deep_stack(jelvi::kCompileStackBytes, [&] {
     return LLVMFuzzerRunDriver(&argc, &argv, LLVMFuzzerTestOneInput);
   });
 }

@@ -38,7 +38,7 @@
 #include "air/air_enums.h"
 #include "air/air_record_layout.h"
 #include "air/air_record_tables.h"
-#include "air/source_id.h"
+#include "source/source_id.h"
 #include "json/json_text_writer.h"
 #include "json/json_value.h"
 

@@ -22,7 +22,7 @@
 
 #include "air/air_document.h"
 #include "air/boxed_optional.h"
-#include "air/source_ref.h"
+#include "source/source_ref.h"
 
 namespace jelvi {
 

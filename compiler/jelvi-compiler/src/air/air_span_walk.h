@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "air/air_member_form.h"
-#include "air/source_ref.h"
+#include "source/source_ref.h"
 #include "json/json_value.h"
 
 namespace jelvi {

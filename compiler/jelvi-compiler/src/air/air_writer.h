@@ -9,7 +9,7 @@
 #include <string>
 
 #include "air/air_document.h"
-#include "air/source_ref.h"
+#include "source/source_ref.h"
 #include "json/json_text_writer.h"
 #include "json/json_value.h"
 

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <utility>
 
-#include "air/source_id.h"
+#include "source/source_id.h"
 #include "air_reader/air_read_error.h"
 #include "air_reader/read_messages.h"
 #include "json/json_tape.h"

@@ -5,6 +5,8 @@
 
 #include <tree_sitter/tree-sitter-jelvi.h>
 
+#include "parser/syntax_ids.h"
+
 namespace jelvi {
 
 namespace {
@@ -28,6 +30,8 @@ ParserHandle new_jelvi_parser() {
   if (!ts_parser_set_language(parser.get(), tree_sitter_jelvi())) {
     throw std::logic_error("Jelvi Tree-sitter language should load");
   }
+  // The converters' node kinds and fields, resolved from the language before the first tree.
+  jelvi_syntax_ids();
   return parser;
 }
 
