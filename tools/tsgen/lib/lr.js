@@ -8,6 +8,13 @@
 const BS = require('./bitset');
 const { GrammarError } = require('./dsl');
 
+// The parse actions made here ('shift', 'reduce', 'accept', 'shift_extra') have one shape, so the
+// code reading them meets a single kind of object; only the fields of their type are read.
+function parseAction(type, { state = -1, repetition = false, symbol = -1, childCount = 0, productionId = 0 } = {}) {
+  return { type, state, repetition, symbol, childCount, productionId };
+}
+const shiftAction = (state, repetition = false) => parseAction('shift', { state, repetition });
+
 function buildGrammarTables(g) {
   const L = g.lexical.length;
   const E = g.externals.length;
@@ -84,13 +91,9 @@ function buildParseTable(g, gt) {
     const consumed = prod.steps.slice(0, dot).map((s) => s.field || '').join(' ');
     return `${prod.lhs}|${dot}|${prod.steps.length}|${rest}|${consumed}`;
   };
+  const positionKeys = productions.map((prod, p) => Array.from({ length: prod.steps.length + 1 }, (_, dot) => positionKey(p, dot)));
   const positionOfKey = new Map();
-  productions.forEach((prod, p) => {
-    for (let dot = 0; dot <= prod.steps.length; dot += 1) {
-      const k = positionKey(p, dot);
-      if (!positionOfKey.has(k)) positionOfKey.set(k, [p, dot]);
-    }
-  });
+  positionKeys.forEach((keys, p) => keys.forEach((k, dot) => { if (!positionOfKey.has(k)) positionOfKey.set(k, [p, dot]); }));
   const rankOfKey = new Map([...positionOfKey.entries()].sort((x, y) => comparePositions(x[1], y[1])).map(([k], rank) => [k, rank]));
   const coreIds = new Map();
   const coreRep = []; // core id -> [production, dot]
@@ -99,7 +102,7 @@ function buildParseTable(g, gt) {
   const coreOf = (p, dot) => {
     const cached = coreOfCache[p][dot];
     if (cached >= 0) return cached;
-    const k = positionKey(p, dot);
+    const k = positionKeys[p][dot];
     let id = coreIds.get(k);
     if (id === undefined) { id = coreRep.length; coreIds.set(k, id); coreRep.push([p, dot]); itemRank.push(rankOfKey.get(k)); }
     coreOfCache[p][dot] = id;
@@ -166,11 +169,11 @@ function buildParseTable(g, gt) {
 
   // A lone action is one shared entry: entries are replaced, never changed in place.
   const shifts = [];
-  const shiftTo = (target) => shifts[target] || (shifts[target] = [{ type: 'shift', state: target, repetition: false }]);
+  const shiftTo = (target) => shifts[target] || (shifts[target] = [shiftAction(target)]);
   const reduces = new Map();
   const reduceEntry = (symbol, childCount, productionId) => {
     const k = `${symbol},${childCount},${productionId}`;
-    if (!reduces.has(k)) reduces.set(k, [{ type: 'reduce', symbol, childCount, productionId }]);
+    if (!reduces.has(k)) reduces.set(k, [parseAction('reduce', { symbol, childCount, productionId })]);
     return reduces.get(k);
   };
 
@@ -330,7 +333,7 @@ function buildParseTable(g, gt) {
       for (const i of sources) for (let w = 0; w < W; w += 1) las[k * W + w] |= kernelWords[(kernel + i) * W + w];
     });
     const productionOf = (k) => (plan.kernelIndex[k] >= 0 ? kernelProductions[kernel + plan.kernelIndex[k]] : coreRep[plan.items[k].core][0]);
-    if (plan.accepts) state.terminals.set(END, [{ type: 'accept' }]);
+    if (plan.accepts) state.terminals.set(END, [parseAction('accept')]);
     const reduced = []; // lookaheads with reductions; their actions in `reductions`
     for (const c of plan.completed) {
       for (const t of BS.members(las, c.item * W, W)) {
@@ -377,7 +380,7 @@ function buildParseTable(g, gt) {
       }
       const lhs = [...new Set(involved.map(([p]) => productions[p].lhs))];
       if (lhs.length === 1 && isAux(lhs[0]) && actions[actions.length - 1].type === 'shift') {
-        actions[actions.length - 1] = { ...actions[actions.length - 1], repetition: true };
+        actions[actions.length - 1] = shiftAction(actions[actions.length - 1].state, true);
         continue;
       }
       const set = new Set();
@@ -423,7 +426,7 @@ function buildParseTable(g, gt) {
   }
 
   // Comments (extras) may stand between any two tokens.
-  const shiftExtra = [{ type: 'shift_extra' }];
+  const shiftExtra = [parseAction('shift_extra')];
   for (const state of states) {
     for (const extra of g.extras) {
       if (!state.terminals.has(extra)) state.terminals.set(extra, shiftExtra);
@@ -457,4 +460,4 @@ function followingTokens(g, gt) {
   return result.map((s) => [...s].sort((a, b) => a - b));
 }
 
-module.exports = { buildGrammarTables, buildParseTable, followingTokens };
+module.exports = { buildGrammarTables, buildParseTable, followingTokens, shiftAction };

@@ -7,6 +7,7 @@
 
 const { sortUnstable } = require('./unstable_sort');
 const BS = require('./bitset');
+const { shiftAction } = require('./lr');
 
 // Pairs of lexical tokens valid in the same parse state, and whether some such
 // state lacks the word token.
@@ -267,7 +268,7 @@ function removeUnitReductions(states, hiddenRule) {
           if (s.gotos.get(k) !== target) { s.gotos.set(k, target); changed = true; }
         } else if (s.terminals.get(t)[k].state !== target) {
           const actions = s.terminals.get(t).slice();
-          actions[k] = { ...actions[k], state: target };
+          actions[k] = shiftAction(target, actions[k].repetition);
           s.terminals.set(t, actions);
           changed = true;
         }
@@ -310,7 +311,7 @@ function forEachTarget(s, f) {
 // (entries are shared, never changed in place).
 function retarget(actions, newId) {
   if (!actions.some((a) => a.type === 'shift')) return actions;
-  return actions.map((a) => (a.type === 'shift' ? { ...a, state: newId[a.state] } : a));
+  return actions.map((a) => (a.type === 'shift' ? shiftAction(newId[a.state], a.repetition) : a));
 }
 
 function renumber(s, newId) {
