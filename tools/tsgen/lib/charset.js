@@ -121,11 +121,17 @@ function partition(sets) {
   const bounds = [...points].sort((x, y) => x - y);
   const byLabels = new Map();
   const order = [];
+  // The pieces go up, so each set is walked once: `next[i]` is its first range not below the piece.
+  const next = new Array(sets.length).fill(0);
   for (let k = 0; k + 1 < bounds.length; k += 1) {
     const lo = bounds[k];
     const hi = bounds[k + 1] - 1;
     const labels = [];
-    sets.forEach((s, i) => { if (contains(s, lo)) labels.push(i); });
+    for (let i = 0; i < sets.length; i += 1) {
+      const s = sets[i];
+      while (next[i] < s.length && s[next[i]][1] < lo) next[i] += 1;
+      if (next[i] < s.length && s[next[i]][0] <= lo) labels.push(i);
+    }
     if (!labels.length) continue;
     const lk = labels.join(',');
     if (!byLabels.has(lk)) { byLabels.set(lk, { ranges: [], labels }); order.push(lk); }

@@ -8,6 +8,13 @@
 const BS = require('./bitset');
 const { GrammarError } = require('./dsl');
 
+// The parse actions made here ('shift', 'reduce', 'accept', 'shift_extra') have one shape, so the
+// code reading them meets a single kind of object; only the fields of their type are read.
+function parseAction(type, { state = -1, repetition = false, symbol = -1, childCount = 0, productionId = 0 } = {}) {
+  return { type, state, repetition, symbol, childCount, productionId };
+}
+const shiftAction = (state, repetition = false) => parseAction('shift', { state, repetition });
+
 function buildGrammarTables(g) {
   const L = g.lexical.length;
   const E = g.externals.length;
@@ -84,13 +91,9 @@ function buildParseTable(g, gt) {
     const consumed = prod.steps.slice(0, dot).map((s) => s.field || '').join(' ');
     return `${prod.lhs}|${dot}|${prod.steps.length}|${rest}|${consumed}`;
   };
+  const positionKeys = productions.map((prod, p) => Array.from({ length: prod.steps.length + 1 }, (_, dot) => positionKey(p, dot)));
   const positionOfKey = new Map();
-  productions.forEach((prod, p) => {
-    for (let dot = 0; dot <= prod.steps.length; dot += 1) {
-      const k = positionKey(p, dot);
-      if (!positionOfKey.has(k)) positionOfKey.set(k, [p, dot]);
-    }
-  });
+  positionKeys.forEach((keys, p) => keys.forEach((k, dot) => { if (!positionOfKey.has(k)) positionOfKey.set(k, [p, dot]); }));
   const rankOfKey = new Map([...positionOfKey.entries()].sort((x, y) => comparePositions(x[1], y[1])).map(([k], rank) => [k, rank]));
   const coreIds = new Map();
   const coreRep = []; // core id -> [production, dot]
@@ -99,7 +102,7 @@ function buildParseTable(g, gt) {
   const coreOf = (p, dot) => {
     const cached = coreOfCache[p][dot];
     if (cached >= 0) return cached;
-    const k = positionKey(p, dot);
+    const k = positionKeys[p][dot];
     let id = coreIds.get(k);
     if (id === undefined) { id = coreRep.length; coreIds.set(k, id); coreRep.push([p, dot]); itemRank.push(rankOfKey.get(k)); }
     coreOfCache[p][dot] = id;
@@ -141,11 +144,11 @@ function buildParseTable(g, gt) {
   // Word arrays, or their first `n` words.
   const hashWords = (h, words, n = words.length) => {
     for (let k = 0; k < n; k += 1) h = Math.imul(h ^ words[k], 0x9e3779b1) ^ (h >>> 15);
-    return h;
+    return h & 0x3fffffff; // a small integer, the cheapest kind of map key
   };
-  const sameWords = (a, b, n = b.length) => {
-    if (a.length !== n) return false;
-    for (let k = 0; k < n; k += 1) if (a[k] !== b[k]) return false;
+  const sameWords = (a, b) => {
+    if (a.length !== b.length) return false;
+    for (let k = 0; k < a.length; k += 1) if (a[k] !== b[k]) return false;
     return true;
   };
   // Production ids: one per distinct field map, 0 for none, in first-use order.
@@ -166,11 +169,11 @@ function buildParseTable(g, gt) {
 
   // A lone action is one shared entry: entries are replaced, never changed in place.
   const shifts = [];
-  const shiftTo = (target) => shifts[target] || (shifts[target] = [{ type: 'shift', state: target, repetition: false }]);
+  const shiftTo = (target) => shifts[target] || (shifts[target] = [shiftAction(target)]);
   const reduces = new Map();
   const reduceEntry = (symbol, childCount, productionId) => {
     const k = `${symbol},${childCount},${productionId}`;
-    if (!reduces.has(k)) reduces.set(k, [{ type: 'reduce', symbol, childCount, productionId }]);
+    if (!reduces.has(k)) reduces.set(k, [parseAction('reduce', { symbol, childCount, productionId })]);
     return reduces.get(k);
   };
 
@@ -246,10 +249,14 @@ function buildParseTable(g, gt) {
   // comparison with the kernels of that hash. A kernel is its item cores in ascending order,
   // with their lookahead sets side by side in one array.
   const states = [];
-  const kernelLookaheads = [];
-  // For each kernel item, the production it was reached with: items that differ only in consumed
-  // symbols are one item, and a conflict report shows the right one.
-  const kernelProductions = [];
+  // Every kernel, packed: its items' lookaheads (W words each) in `kernelWords`, and for each
+  // item the production it was reached with in `kernelProductions` (items that differ only in
+  // consumed symbols are one item, and a conflict report shows the right one). A state's items
+  // begin at item `kernelStart[id]`. Packing keeps the many small kernels out of the collector's way.
+  let kernelWords = new Uint32Array(W << 12);
+  let kernelProductions = new Int32Array(1 << 12);
+  const kernelStart = [];
+  let kernelEnd = 0;
   const stateGroups = [];
   const stateIds = new Map(); // kernel hash -> state ids
   const coreGroups = new Map(); // core hash -> groups: { cores, id, plan }
@@ -263,17 +270,33 @@ function buildParseTable(g, gt) {
     return group;
   };
   // The kernel's lookaheads are the first `n` words of `las` (a scratch array, copied when
-  // the state is new).
-  const addState = (group, las, n, parent, symbol, auxInfo, productionsOfKernel) => {
+  // the state is new). A new state's kernel productions are left for the caller to fill in.
+  const addState = (group, las, n, parent, symbol, auxInfo) => {
     const hash = hashWords(group.id, las, n);
     let ids = stateIds.get(hash);
     if (!ids) { ids = []; stateIds.set(hash, ids); }
-    for (const id of ids) if (stateGroups[id] === group && sameWords(kernelLookaheads[id], las, n)) return id;
+    for (const id of ids) {
+      if (stateGroups[id] !== group) continue;
+      const base = kernelStart[id] * W;
+      let k = 0;
+      while (k < n && kernelWords[base + k] === las[k]) k += 1;
+      if (k === n) return id;
+    }
     const id = states.length;
     ids.push(id);
     states.push({ id, coreId: group.id, terminals: new Map(), gotos: new Map(), parent, symbol, auxInfo });
-    kernelLookaheads.push(las.slice(0, n));
-    kernelProductions.push(productionsOfKernel());
+    const end = kernelEnd + n / W;
+    if (end > kernelProductions.length) {
+      const grownWords = new Uint32Array(2 * end * W);
+      grownWords.set(kernelWords);
+      kernelWords = grownWords;
+      const grownProductions = new Int32Array(2 * end);
+      grownProductions.set(kernelProductions);
+      kernelProductions = grownProductions;
+    }
+    kernelWords.set(las.subarray(0, n), kernelEnd * W);
+    kernelStart.push(kernelEnd);
+    kernelEnd = end;
     stateGroups.push(group);
     queue.push(id);
     return id;
@@ -281,13 +304,12 @@ function buildParseTable(g, gt) {
 
   // State 0 is the error state (the empty item set), state 1 the start state.
   states.push({ id: 0, coreId: 0, terminals: new Map(), gotos: new Map(), parent: -1, symbol: -1, auxInfo: null });
-  kernelLookaheads.push(null);
-  kernelProductions.push(null);
+  kernelStart.push(0);
   stateGroups.push(null);
   const startCores = Int32Array.of(coreOf(augmented, 0));
   const startLa = BS.make(W);
   BS.add(startLa, END);
-  addState(groupOf(startCores, hashWords(1, startCores)), startLa, W, -1, -1, null, () => [augmented]);
+  kernelProductions[addState(groupOf(startCores, hashWords(1, startCores)), startLa, W, -1, -1, null)] = augmented;
 
   const conflictErrors = [];
   const usedConflicts = new Set();
@@ -304,14 +326,14 @@ function buildParseTable(g, gt) {
     if (!group.plan) group.plan = makePlan(group.cores);
     const plan = group.plan;
     // The lookaheads of every closure item, side by side.
-    const kernelLa = kernelLookaheads[id];
+    const kernel = kernelStart[id];
     if (las.length < plan.fixed.length) las = new Uint32Array(2 * plan.fixed.length);
     las.set(plan.fixed);
     plan.sources.forEach((sources, k) => {
-      for (const i of sources) for (let w = 0; w < W; w += 1) las[k * W + w] |= kernelLa[i * W + w];
+      for (const i of sources) for (let w = 0; w < W; w += 1) las[k * W + w] |= kernelWords[(kernel + i) * W + w];
     });
-    const productionOf = (k) => (plan.kernelIndex[k] >= 0 ? kernelProductions[id][plan.kernelIndex[k]] : coreRep[plan.items[k].core][0]);
-    if (plan.accepts) state.terminals.set(END, [{ type: 'accept' }]);
+    const productionOf = (k) => (plan.kernelIndex[k] >= 0 ? kernelProductions[kernel + plan.kernelIndex[k]] : coreRep[plan.items[k].core][0]);
+    if (plan.accepts) state.terminals.set(END, [parseAction('accept')]);
     const reduced = []; // lookaheads with reductions; their actions in `reductions`
     for (const c of plan.completed) {
       for (const t of BS.members(las, c.item * W, W)) {
@@ -329,7 +351,9 @@ function buildParseTable(g, gt) {
         for (const k of from) for (let w = 0; w < W; w += 1) succLas[j * W + w] |= las[k * W + w];
       });
       if (!succ.group) succ.group = groupOf(succ.cores, succ.coreHash);
-      const target = addState(succ.group, succLas, n, id, succ.sym, auxInfo, () => succ.from.map((from) => productionOf(from[0])));
+      const known = states.length;
+      const target = addState(succ.group, succLas, n, id, succ.sym, auxInfo);
+      if (target >= known) succ.from.forEach((from, j) => { kernelProductions[kernelStart[target] + j] = productionOf(from[0]); });
       if (succ.sym >= T) state.gotos.set(succ.sym - T, target);
       else state.terminals.set(succ.sym, shiftTo(target));
     }
@@ -356,7 +380,7 @@ function buildParseTable(g, gt) {
       }
       const lhs = [...new Set(involved.map(([p]) => productions[p].lhs))];
       if (lhs.length === 1 && isAux(lhs[0]) && actions[actions.length - 1].type === 'shift') {
-        actions[actions.length - 1] = { ...actions[actions.length - 1], repetition: true };
+        actions[actions.length - 1] = shiftAction(actions[actions.length - 1].state, true);
         continue;
       }
       const set = new Set();
@@ -402,9 +426,10 @@ function buildParseTable(g, gt) {
   }
 
   // Comments (extras) may stand between any two tokens.
+  const shiftExtra = [parseAction('shift_extra')];
   for (const state of states) {
     for (const extra of g.extras) {
-      if (!state.terminals.has(extra)) state.terminals.set(extra, [{ type: 'shift_extra' }]);
+      if (!state.terminals.has(extra)) state.terminals.set(extra, shiftExtra);
     }
   }
 
@@ -435,4 +460,4 @@ function followingTokens(g, gt) {
   return result.map((s) => [...s].sort((a, b) => a - b));
 }
 
-module.exports = { buildGrammarTables, buildParseTable, followingTokens };
+module.exports = { buildGrammarTables, buildParseTable, followingTokens, shiftAction };

@@ -7,28 +7,35 @@
 
 const { sortUnstable } = require('./unstable_sort');
 const BS = require('./bitset');
+const { shiftAction } = require('./lr');
 
 // Pairs of lexical tokens valid in the same parse state, and whether some such
 // state lacks the word token.
 class CoincidentTokens {
   constructor(states, L, word) {
-    this.L = L;
-    this.any = new Uint8Array(L * L);
-    this.noWord = new Uint8Array(L * L);
+    this.words = (L + 31) >>> 5;
+    const words = this.words;
+    // Row `a` is the bit set of tokens sharing a state with `a`.
+    this.any = new Uint32Array(L * words);
+    this.noWord = new Uint32Array(L * words);
+    const set = new Uint32Array(words);
+    const tokens = [];
     for (const state of states) {
-      const tokens = [...state.terminals.keys()].filter((t) => t < L);
+      set.fill(0);
+      tokens.length = 0;
+      for (const t of state.terminals.keys()) if (t < L) { BS.add(set, t); tokens.push(t); }
       const hasWord = word !== null && state.terminals.has(word);
       for (const a of tokens) {
-        for (const b of tokens) {
-          this.any[a * L + b] = 1;
-          if (!hasWord) this.noWord[a * L + b] = 1;
+        for (let k = 0; k < words; k += 1) {
+          this.any[a * words + k] |= set[k];
+          if (!hasWord) this.noWord[a * words + k] |= set[k];
         }
       }
     }
   }
 
-  contains(a, b) { return this.any[a * this.L + b] === 1; }
-  withoutWord(a, b) { return this.noWord[a * this.L + b] === 1; }
+  contains(a, b) { return (this.any[a * this.words + (b >>> 5)] & (1 << (b & 31))) !== 0; }
+  withoutWord(a, b) { return (this.noWord[a * this.words + (b >>> 5)] & (1 << (b & 31))) !== 0; }
 }
 
 // The error state recovers on the end of input, on every external token and on the
@@ -261,7 +268,7 @@ function removeUnitReductions(states, hiddenRule) {
           if (s.gotos.get(k) !== target) { s.gotos.set(k, target); changed = true; }
         } else if (s.terminals.get(t)[k].state !== target) {
           const actions = s.terminals.get(t).slice();
-          actions[k] = { ...actions[k], state: target };
+          actions[k] = shiftAction(target, actions[k].repetition);
           s.terminals.set(t, actions);
           changed = true;
         }
@@ -304,7 +311,7 @@ function forEachTarget(s, f) {
 // (entries are shared, never changed in place).
 function retarget(actions, newId) {
   if (!actions.some((a) => a.type === 'shift')) return actions;
-  return actions.map((a) => (a.type === 'shift' ? { ...a, state: newId[a.state] } : a));
+  return actions.map((a) => (a.type === 'shift' ? shiftAction(newId[a.state], a.repetition) : a));
 }
 
 function renumber(s, newId) {
