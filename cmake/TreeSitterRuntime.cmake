@@ -23,3 +23,8 @@ foreach(header parser.h alloc.h array.h)
 endforeach()
 add_library(tree_sitter_parser_headers INTERFACE)
 target_include_directories(tree_sitter_parser_headers INTERFACE ${JELVI_TS_PARSER_INCLUDE_DIR})
+if(JELVI_FUZZ)
+  # The fuzzer learns from the coverage of our own code and of the grammar's tables, not of the
+  # runtime's internals: their instrumentation would take a large part of every input's time.
+  target_compile_options(tree_sitter_runtime PRIVATE -fno-sanitize=fuzzer-no-link)
+endif()

@@ -10,7 +10,6 @@
 
 #include "air/air_writer.h"
 #include "air_reader/air_reader.h"
-#include "deep_stack_thread.h"
 #include "json/json_decode.h"
 #include "json/json_text_writer.h"
 
@@ -46,10 +45,8 @@ int check_json_text(const std::string &input) {
 
 }  // namespace
 
+// Nesting is bounded only by the input's length; the compile's deep stack, on which the fuzzer's
+// loop runs (deep_stack_main.cpp), holds the recursive comparisons.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  const std::string input(reinterpret_cast<const char *>(data), size);
-  // Nesting is bounded only by the input's length; the compile's deep stack holds the recursive
-  // comparisons below.
-  return jelvi::driver::run_on_deep_stack(jelvi::driver::kCompileStackBytes,
-                                          [&] { return check_json_text(input); });
+  return check_json_text(std::string(reinterpret_cast<const char *>(data), size));
 }

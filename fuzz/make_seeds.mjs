@@ -1,5 +1,6 @@
 // Writes the fuzz targets' seed corpora and dictionaries under <out>, from the repository itself:
-//   <out>/driver_road/   every .jv source and every grammar corpus case's source
+//   <out>/driver_road/   every .jv source and every grammar corpus case's source, and the damaged
+//                        sources of the malformed-source benchmark at small sizes
 //   <out>/air_document/  every AIR document among the test expectations and golden files
 //   <out>/driver_road.dict   the grammar's keywords and punctuation (its string tokens)
 //   <out>/air_document.dict  the member names of the full golden document, and JSON's punctuation
@@ -8,6 +9,8 @@ import { createHash } from 'node:crypto';
 import { mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { dirname, join, relative } from 'node:path';
 import { fileURLToPath } from 'node:url';
+
+import { malformedKinds } from '../benchmarks/malformed_sources.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..');
 const out = process.argv[2];
@@ -74,6 +77,11 @@ for (const path of all) {
   else if (relative(root, path).startsWith(join('grammar', 'test', 'corpus')) && path.endsWith('.txt')) {
     for (const source of corpusSources(readFileSync(path, 'utf8'))) sourceSeeds.push(Buffer.from(source));
   }
+}
+
+// Within the fuzzer's input size (run.sh's -max_len), one small and one larger of each kind.
+for (const make of Object.values(malformedKinds)) {
+  for (const bytes of [1000, 16000]) sourceSeeds.push(make(bytes));
 }
 
 const documentSeeds = [];

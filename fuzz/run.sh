@@ -27,7 +27,7 @@ pids=()
 for target in "${targets[@]}"; do
   mkdir -p "$work/$target-corpus"
   echo "fuzz: $target for ${seconds}s"
-  "$build/fuzz/jelvi_fuzz_$target" -max_total_time="$seconds" -timeout=30 -max_len=65536 \
+  "$build/fuzz/jelvi_fuzz_$target" -max_total_time="$seconds" -timeout=30 -max_len=65536 -print_funcs=0 \
     -dict="$work/seeds/$target.dict" -artifact_prefix="$work/$target-" -print_final_stats=1 \
     "$work/$target-corpus" "$work/seeds/$target" >"$work/$target.log" 2>&1 &
   pids+=($!)

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "paths.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
 #include "test_support.h"
 
@@ -224,20 +224,6 @@ TEST(ModuleFilePath, OneFolderPerDottedPartWithThePlatformsSeparator) {
   EXPECT_EQ(module_file_path("main").native(), fs::path("main.jv").native());
   EXPECT_EQ(path_text(module_file_path("caf\xC3\xA9.\xE6\x97\xA5")),
             path_text(platform::path_from_utf8("caf\xC3\xA9") / platform::path_from_utf8("\xE6\x97\xA5.jv")));
-}
-
-TEST(Paths, ComponentRules) {
-  EXPECT_TRUE(starts_with_components("/a/b/c.jv", "/a/b"));
-  EXPECT_TRUE(starts_with_components("/a/b", "/a/b"));
-  EXPECT_FALSE(starts_with_components("/a/bc/d.jv", "/a/b"));
-  EXPECT_TRUE(starts_with_components("/a/b/", "/a/b"));
-  EXPECT_EQ(parent_of("/"), std::nullopt);
-  EXPECT_EQ(parent_of("/a"), fs::path("/"));
-  EXPECT_EQ(last_component("/"), std::nullopt);
-  EXPECT_EQ(last_component("/a/src/"), "src");
-#ifndef _WIN32
-  EXPECT_EQ(path_text(fs::path("/a/\xff\x62")), "/a/\xEF\xBF\xBD" "b");
-#endif
 }
 
 }  // namespace

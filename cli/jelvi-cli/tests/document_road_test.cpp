@@ -6,38 +6,20 @@
 #include "compile_command.h"
 #include "json/json_text_writer.h"
 #include "test_support.h"
+#include "undescribed_tool_document.h"
 
 namespace jelvi::driver {
 namespace {
 
 using testing::FailingBuffer;
-using testing::read_back_document;
 using testing::returning;
 using testing::run_driver;
 using testing::RunResult;
 using testing::TempDir;
 
-SourceRef at(std::string source_id, size_t line, size_t column) {
-  return SourceRef{std::move(source_id), 5, 9, line, column, line, column + 4};
-}
-
 // A module whose agent uses an undescribed tool, so the description check warns once.
 AirDocument sample_document(const std::string &source_id) {
-  AirDocument document;
-  document.module = AirModule{"module:main", "main", at(source_id, 0, 0)};
-  AirTool tool;
-  tool.id = "tool:main/Lookup";
-  tool.name = "Lookup";
-  tool.source_ref = at(source_id, 1, 0);
-  document.definitions.tools.push_back(tool);
-  AirAgent agent;
-  agent.id = "agent:main/Helper";
-  agent.name = "Helper";
-  agent.responsibility = "Helper";
-  agent.uses = {"tool:main/Lookup"};
-  agent.source_ref = at(source_id, 3, 1);
-  document.definitions.agents.push_back(agent);
-  return document;
+  return jelvi::testing::undescribed_tool_document(source_id);
 }
 
 RunResult run_with_document(const std::vector<std::string> &args, const AirDocument &document,
@@ -94,20 +76,6 @@ TEST(DocumentRoad, AirTextThatCannotBeWrittenIsReportedNotSuccess) {
   const RunResult run = run_with_document({entry}, sample_document(entry), &out);
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_NE(run.err.find("\nerror: AIR serialization failed: "), std::string::npos) << run.err;
-}
-
-TEST(DocumentRoad, ValueThatDoesNotReadBackIsAnInternalFailure) {
-  JsonValue broken = write_air_document_value(sample_document("src/main.jv"));
-  broken["module"].erase("name");
-  try {
-    read_back_document(std::move(broken));
-    FAIL() << "a document without a module name must not read back";
-  } catch (const InternalFailure &failure) {
-    EXPECT_EQ(std::string(failure.what()).rfind("source identities preserve AIR shape: ", 0), 0u) << failure.what();
-  }
-  // The written document itself reads back unchanged.
-  EXPECT_EQ(read_back_document(write_air_document_value(sample_document("src/main.jv"))),
-            sample_document("src/main.jv"));
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <sstream>
 #include <string>
 
-#include "air_reader/air_reader.h"
 #include "compile_command.h"
 #include "module_header.h"
 #include "temp_dir.h"
@@ -14,14 +13,6 @@
 namespace jelvi::driver::testing {
 
 namespace fs = std::filesystem;
-
-// A document's JSON value read by the AIR reader, a failure reported as the compile reports a
-// document that does not read back.
-inline AirDocument read_back_document(JsonValue value) {
-  auto read_back = read_air_document(std::move(value));
-  if (!read_back) throw_read_back_failure(read_back.error());
-  return std::move(read_back).value();
-}
 
 using TempDir = testing_support::TempDir;
 

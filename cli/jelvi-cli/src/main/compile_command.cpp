@@ -3,12 +3,11 @@
 #include <cerrno>
 #include <iostream>
 
-#include "air/agent_capability_description_check.h"
 #include "air/air_writer.h"
 #include "air/diagnostic_lines.h"
 #include "compile_request.h"
-#include "deep_stack_thread.h"
-#include "document_round_trip.h"
+#include "platform/deep_stack_thread.h"
+#include "finish/finish_air_document.h"
 #include "json/json_text_writer.h"
 #include "platform/platform.h"
 
@@ -19,20 +18,6 @@ constexpr int kExitDocument = 0;
 constexpr int kExitNoDocument = 1;
 constexpr int kExitRequestError = 2;
 constexpr int kExitInternalFailure = 101;
-
-// The compiled document after its write-and-read-back check, with root-relative source identities,
-// and the warnings computed on it.
-struct FinishedDocument {
-  AirDocument document;
-  std::vector<Diagnostic> warnings;
-};
-
-FinishedDocument finish_document(AirDocument compiled, const std::filesystem::path &root) {
-  SourceIdRelativizer relativize(root);
-  FinishedDocument finished{round_trip_document(std::move(compiled), relativize), {}};
-  finished.warnings = check_agent_capability_descriptions(finished.document);
-  return finished;
-}
 
 // Streams a JSON text into `out` as it is written, then a final newline, and flushes; a full disk
 // or a closed pipe shows as a failed stream. The description is the system's when one is known.
@@ -141,10 +126,6 @@ void keep_until_next_run(std::optional<FinishedDocument> &&finished) {
 
 }  // namespace
 
-[[noreturn]] void throw_read_back_failure(const AirReadError &error) {
-  throw InternalFailure("source identities preserve AIR shape: " + error.message);
-}
-
 int run_compile_command(const std::vector<std::string> &args, DriverStreams streams,
                         const DriverServices &services) {
   auto built = build_compile_request(args, streams.in, services.read_header);
@@ -163,8 +144,10 @@ int run_compile_command(const std::vector<std::string> &args, DriverStreams stre
   CompileOutcome outcome = services.compile(request.entry_path, request.sources, request.module_only);
   std::optional<FinishedDocument> finished;
   if (outcome.document) {
-    finished = finish_document(std::move(*outcome.document), request.source_root);
+    auto result = finish_air_document(std::move(*outcome.document), request.source_root);
     outcome.document.reset();
+    if (auto *failure = std::get_if<FinishFailure>(&result)) throw InternalFailure(failure->message);
+    finished = std::get<FinishedDocument>(std::move(result));
   }
 
   const int exit_code = request.json_report ? write_report(request, outcome, finished, streams.out)

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "air/compile_outcome.h"
-#include "air_reader/air_read_error.h"
 #include "json/json_value.h"
 #include "module_header.h"
 #include "source/source_file.h"
@@ -41,10 +40,6 @@ struct DriverStreams {
   std::ostream &out;
   std::ostream &err;
 };
-
-// The InternalFailure for a written document that did not read back: a broken invariant of the
-// writer or the reader.
-[[noreturn]] void throw_read_back_failure(const AirReadError &error);
 
 // The whole road of one run: request, compile, read-back, output. Returns the exit code (0, 1 or
 // 2); throws InternalFailure for a broken invariant.

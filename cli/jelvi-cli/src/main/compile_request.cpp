@@ -4,7 +4,7 @@
 #include <set>
 #include <system_error>
 
-#include "paths.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
 #include "source/utf8.h"
 #include "source_reading.h"

@@ -22,7 +22,7 @@
 
 #include "air/air_enums.h"
 #include "air/boxed_optional.h"
-#include "air/source_ref.h"
+#include "source/source_ref.h"
 #include "json/json_value.h"
 
 namespace jelvi {

@@ -5,7 +5,10 @@
 // these arrays in plain loops, so their code exists once per member type instead of once per record
 // and member. Only the .cpp files that define those operations include this header.
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <limits>
 #include <cstddef>
 #include <span>
 #include <string_view>
@@ -62,5 +65,19 @@ inline constexpr auto kAirFieldEntries =
 template <AirRecord R>
 inline constexpr auto kAirRecordKeys =
     air_layout_detail::make_keys<R>(std::make_index_sequence<air_field_count<R>>{});
+
+// R's member positions in the byte order of their keys: the order in which the value form's
+// objects keep their keys, so the order the value writers write and the reader meets them in.
+template <AirRecord R>
+inline constexpr auto kAirKeyOrder = [] {
+  static_assert(air_field_count<R> <= std::numeric_limits<std::uint8_t>::max() + 1,
+                "member positions fit a byte");
+  const auto& keys = kAirRecordKeys<R>;
+  std::array<std::uint8_t, air_field_count<R>> order{};
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint8_t>(i);
+  std::sort(order.begin(), order.end(),
+            [&](std::uint8_t a, std::uint8_t b) { return keys[a] < keys[b]; });
+  return order;
+}();
 
 }  // namespace jelvi

@@ -2,8 +2,12 @@
 
 // One table per AIR record (and SourceRef): for each member, in declaration order, its JSON key, its
 // omission rule, the member pointer and, for number members, the word the reader's messages use.
-// The value writer, the text writer and both reader forms are generic walks over these tables, so a
-// member is described exactly once. See /work/notes/air-tables.md for how to use and extend them.
+// The writers, the span walk and both reader forms are generic walks over these tables, so a member
+// is described exactly once.
+//
+// A new member of a record is one row in its record's table, in declaration order. A member of a
+// new type needs its JSON form in air_member_form(air/air_member_form.h) if it is none of the forms
+// there; a new record needs a table here and a place in JELVI_AIR_RECORDS below.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +22,7 @@
 
 #include "air/air_document.h"
 #include "air/boxed_optional.h"
-#include "air/source_ref.h"
+#include "source/source_ref.h"
 
 namespace jelvi {
 

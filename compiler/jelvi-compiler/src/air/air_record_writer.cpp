@@ -1,16 +1,13 @@
 #include "air/air_record_writer.h"
 
-#include <algorithm>
-#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <tuple>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
-#include "air/air_enums.h"
-#include "air/air_record_layout.h"
+#include "air/air_member_form.h"
 #include "json/json_copy.h"
 #include "json/json_tape.h"
 
@@ -18,48 +15,8 @@ namespace jelvi {
 
 namespace {
 
-class JsonValueBuilder;
-
-// What the writers need of one member type, reached through type-erased member addresses.
-
-struct AirMemberWriter {
-  bool (*is_written)(const void* member, AirOmission omission);
-  // The value form into a JsonValue (copied) or onto a tape (the member's texts and JSON data
-  // moved out).
-  void (*value)(const void* member, JsonValueBuilder& out);
-  void (*take_tape)(void* member, JsonTape& out);
-};
-
-template <class T>
-struct AirMemberWriterOf;
-
-using AirWriteEntry = AirFieldEntry<AirMemberWriter>;
-
-template <AirRecord R>
-constexpr const auto& write_entries() {
-  return kAirFieldEntries<R, AirMemberWriter, AirMemberWriterOf>;
-}
-
-// R's rows in the byte order of their keys: the order the value form's objects keep.
-template <AirRecord R>
-const auto& key_ordered_entries() {
-  static const auto ordered = [] {
-    const auto& entries = write_entries<R>();
-    std::array<const AirWriteEntry*, air_field_count<R>> rows{};
-    for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = &entries[i];
-    std::sort(rows.begin(), rows.end(),
-              [](const AirWriteEntry* a, const AirWriteEntry* b) { return a->key < b->key; });
-    return rows;
-  }();
-  return ordered;
-}
-
-// The member address a writer works on: one it may take from or one it only reads.
-template <bool kTake>
-using MemberAddress = std::conditional_t<kTake, void*, const void*>;
-
-// Builds a JsonValue from the value form's events (the calls JsonTape takes). A value goes into
-// the slot the last key opened, at the end of the open array, or at the root.
+// Builds a JsonValue from the value form's events. A value goes into the slot the last key opened,
+// at the end of the open array, or at the root.
 class JsonValueBuilder {
  public:
   void begin_object() { open(JsonValue::object()); }
@@ -72,20 +29,18 @@ class JsonValueBuilder {
 
   // The key is made in its node, and the node at the end of the map, without searching: the
   // value form's keys come in the order the object keeps them.
-  void lasting_key(std::string_view key) {
+  void key(std::string_view key) {
     JsonObject& object = containers_.back()->get_ref<JsonObject&>();
     keyed_slot_ = &object.emplace_hint(object.end(), std::piecewise_construct,
                                        std::forward_as_tuple(key), std::forward_as_tuple())
                        ->second;
   }
-  void copied_key(std::string_view key) { lasting_key(key); }
-
-  void lasting_text(std::string_view text) { slot() = std::string(text); }
-  void text(std::string&& text) { slot() = std::move(text); }
+  void text(std::string_view text) { slot() = std::string(text); }
   void unsigned_value(std::uint64_t value) { slot() = value; }
   void bool_value(bool value) { slot() = value; }
   void null_value() { slot() = nullptr; }
-  void data(JsonValue value) { slot() = std::move(value); }
+  // Copying a tree walks it without recursing.
+  void data(const JsonValue& value) { slot() = copy_json_value(value); }
 
   JsonValue take() { return std::move(root_); }
 
@@ -110,115 +65,74 @@ class JsonValueBuilder {
   JsonValue* keyed_slot_ = nullptr;
 };
 
-// The value-form writer of one member type for the target `Out`.
-template <bool kTake, class Out>
-auto value_writer_of(const AirMemberWriter& ops) {
-  if constexpr (std::is_same_v<Out, JsonTape>) {
-    static_assert(kTake, "the tape is only written by taking");
-    return ops.take_tape;
-  } else {
-    static_assert(!kTake, "a JsonValue is only written from a record that stays");
-    return ops.value;
-  }
-}
+// The value form's events into a builder.
+class AirValueSink {
+ public:
+  static constexpr bool kKeyOrder = true;
+  static constexpr bool kTakes = false;
+  static constexpr bool kKeys = true;
 
-// `entries` in key order, the order the value form's objects keep.
-template <bool kTake, class Out>
-void write_fields_value(std::span<const AirWriteEntry* const> entries, MemberAddress<kTake> record,
-                        Out& out) {
-  out.begin_object();
-  for (const AirWriteEntry* entry : entries) {
-    MemberAddress<kTake> member = entry->member(const_cast<void*>(record));
-    if (!entry->ops->is_written(member, entry->omission)) continue;
-    out.lasting_key(entry->key);
-    value_writer_of<kTake, Out>(*entry->ops)(member, out);
-  }
-  out.end_object();
-}
+  explicit AirValueSink(JsonValueBuilder& builder) : builder_(builder) {}
 
-template <class>
-inline constexpr bool unsupported_member_type = false;
+  void begin_object() { builder_.begin_object(); }
+  void end_object() { builder_.end_object(); }
+  void begin_array(std::size_t size) { builder_.begin_array(size); }
+  void end_array() { builder_.end_array(); }
+  void member_key(const JsonMemberKey& key) { builder_.key(key.name()); }
+  void key(std::string_view key) { builder_.key(key); }
+  void text(std::string_view text) { builder_.text(text); }
+  void name(std::string_view name) { builder_.text(name); }
+  void unsigned_value(std::uint64_t value) { builder_.unsigned_value(value); }
+  void bool_value(bool value) { builder_.bool_value(value); }
+  void null_value() { builder_.null_value(); }
+  void data(const JsonValue& value) { builder_.data(value); }
 
-// Whether a member with this value is written under its omission rule.
-template <class T>
-bool member_is_written(const void* member, AirOmission omission) {
-  return air_member_is_written(*static_cast<const T*>(member), omission);
-}
+ private:
+  JsonValueBuilder& builder_;
+};
 
-// The JSON form of one member value (the same in both writers), as events into `out`. With
-// `kTake` the member's texts and JSON data are moved out instead of copied.
-template <class T, bool kTake, class Out>
-void member_value(MemberAddress<kTake> member, Out& out) {
-  using namespace air_table_detail;
-  auto& value = *static_cast<std::conditional_t<kTake, T, const T>*>(member);
-  if constexpr (std::is_same_v<T, std::string>) {
-    if constexpr (kTake) {
-      out.text(std::move(value));
-    } else {
-      out.text(std::string(value));
-    }
-  } else if constexpr (std::is_same_v<T, SourceId>) {
-    out.text(std::string(value.text()));
-  } else if constexpr (std::is_same_v<T, bool>) {
-    out.bool_value(value);
-  } else if constexpr (std::is_integral_v<T> && std::is_unsigned_v<T>) {
-    out.unsigned_value(static_cast<std::uint64_t>(value));
-  } else if constexpr (AirEnum<T>) {
-    out.lasting_text(air_enum_name(value));
-  } else if constexpr (std::is_same_v<T, JsonValue>) {
-    // Moving a tree is constant time; copying it walks it without recursing.
-    if constexpr (kTake) {
-      out.data(std::move(value));
-    } else {
-      out.data(copy_json_value(value));
-    }
-  } else if constexpr (AirRecord<T>) {
-    write_fields_value<kTake>(key_ordered_entries<T>(), member, out);
-  } else if constexpr (is_optional<T>) {
-    using Present = typename T::value_type;
-    if (value) {
-      member_value<Present, kTake>(&*value, out);
-    } else {
-      out.null_value();
-    }
-  } else if constexpr (is_list<T>) {
-    using Element = typename T::value_type;
-    out.begin_array(value.size());
-    for (auto& element : value) member_value<Element, kTake>(&element, out);
-    out.end_array();
-  } else if constexpr (is_text_map<T>) {
-    using Mapped = typename T::mapped_type;
-    // The map's keys come in the order the object keeps them.
-    out.begin_object();
-    for (auto& [key, entry] : value) {
-      out.copied_key(key);
-      member_value<Mapped, kTake>(&entry, out);
-    }
-    out.end_object();
-  } else {
-    static_assert(unsupported_member_type<T>, "no JSON form for this member type");
-  }
-}
+// The value form's events onto a tape, with the record's texts and JSON data moved onto it.
+class AirTapeSink {
+ public:
+  static constexpr bool kKeyOrder = true;
+  static constexpr bool kTakes = true;
+  static constexpr bool kKeys = true;
 
-template <class T>
-struct AirMemberWriterOf {
-  static constexpr AirMemberWriter ops{&member_is_written<T>,
-                                       &member_value<T, false, JsonValueBuilder>,
-                                       &member_value<T, true, JsonTape>};
+  explicit AirTapeSink(JsonTape& tape) : tape_(tape) {}
+
+  void begin_object() { tape_.begin_object(); }
+  void end_object() { tape_.end_object(); }
+  void begin_array(std::size_t size) { tape_.begin_array(size); }
+  void end_array() { tape_.end_array(); }
+  // Table keys and enumeration names outlive the tape: it keeps them by address. A key goes with
+  // every member, so its push is inlined into each member type's writer.
+  [[gnu::always_inline]] void member_key(const JsonMemberKey& key) { tape_.lasting_key(key.name()); }
+  void key(std::string_view key) { tape_.copied_key(key); }
+  void text(std::string_view text) { tape_.copied_text(text); }
+  void take_text(std::string& text) { tape_.text(std::move(text)); }
+  void name(std::string_view name) { tape_.lasting_text(name); }
+  void unsigned_value(std::uint64_t value) { tape_.unsigned_value(value); }
+  void bool_value(bool value) { tape_.bool_value(value); }
+  void null_value() { tape_.null_value(); }
+  // Moving a tree is constant time.
+  void take_data(JsonValue& value) { tape_.data(std::move(value)); }
+
+ private:
+  JsonTape& tape_;
 };
 
 }  // namespace
 
 template <AirRecord R>
 JsonValue write_air_record_value(const R& record) {
-  JsonValueBuilder out;
-  write_fields_value<false>(key_ordered_entries<R>(), &record, out);
-  return out.take();
+  JsonValueBuilder builder;
+  emit_air_member<AirValueSink, R>(record, AirValueSink(builder));
+  return builder.take();
 }
 
 template <AirRecord R>
 void take_air_record_tape(R& record, JsonTape& tape) {
-  write_fields_value<true>(key_ordered_entries<R>(), &record, tape);
+  emit_air_member<AirTapeSink, R>(record, AirTapeSink(tape));
 }
 
 #define JELVI_AIR_DEFINE_RECORD_WRITERS(Record)                         \

@@ -8,10 +8,6 @@ JsonValue write_air_document_value(const AirDocument& document) {
   return write_air_record_value(document);
 }
 
-JsonValue air_document_to_value(const AirDocument& document) {
-  return write_air_document_value(document);
-}
-
 std::string write_air_document_text(const AirDocument& document) { return air_record_text(document); }
 
 void write_air_document_text(const AirDocument& document, JsonTextWriter& writer) {

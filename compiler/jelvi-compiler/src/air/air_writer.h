@@ -9,7 +9,7 @@
 #include <string>
 
 #include "air/air_document.h"
-#include "air/source_ref.h"
+#include "source/source_ref.h"
 #include "json/json_text_writer.h"
 #include "json/json_value.h"
 
@@ -17,9 +17,6 @@ namespace jelvi {
 
 // The document as a JSON value; every object keeps its keys in ascending byte order.
 JsonValue write_air_document_value(const AirDocument& document);
-
-// The same conversion under the name the driver's report uses.
-JsonValue air_document_to_value(const AirDocument& document);
 
 // The document as pretty JSON text, members in declaration order, ending with "}" and no newline.
 std::string write_air_document_text(const AirDocument& document);

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "air/source_ref.h"
+#include "source/source_ref.h"
 #include "json/json_value.h"
 
 namespace jelvi {

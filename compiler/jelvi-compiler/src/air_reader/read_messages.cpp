@@ -163,9 +163,11 @@ std::string describe_found_value(const JsonTapeCursor& found) {
       return out;
     }
     case JsonTapeEvent::Unsigned: return "integer " + backticked(std::to_string(found.word()));
+    case JsonTapeEvent::Integer: return "integer " + backticked(std::to_string(found.integer()));
+    case JsonTapeEvent::Float: return "floating point " + backticked(format_float(found.floating()));
     case JsonTapeEvent::Bool: return found.word() != 0 ? "boolean `true`" : "boolean `false`";
     case JsonTapeEvent::Null: return "null";
-    case JsonTapeEvent::Data: return "JSON data";
+    case JsonTapeEvent::Data: return describe_found_value(found.data());
     case JsonTapeEvent::Finished: break;
   }
   return "end of input";
@@ -193,10 +195,6 @@ std::string format_name_list(std::span<const std::string_view> names) {
 
 static AirReadError invalid_type_found(std::string found, std::string_view expected) {
   return {"invalid type: " + found + ", expected " + std::string(expected)};
-}
-
-AirReadError invalid_type(const JsonValue& found, std::string_view expected) {
-  return invalid_type_found(describe_found_value(found), expected);
 }
 
 AirReadError invalid_type(const JsonTapeCursor& found, std::string_view expected) {

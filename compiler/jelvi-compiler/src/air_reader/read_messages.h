@@ -30,7 +30,6 @@ std::string describe_record_length(std::string_view record_name, std::size_t fie
 // `run`, `value` or `source_ref`, one of `role`, `timeout_ms`, ...
 std::string format_name_list(std::span<const std::string_view> names);
 
-AirReadError invalid_type(const JsonValue& found, std::string_view expected);
 AirReadError invalid_type(const JsonTapeCursor& found, std::string_view expected);
 AirReadError invalid_negative_integer(std::int64_t found, std::string_view expected);
 AirReadError invalid_map_entry_count();

@@ -12,22 +12,28 @@
 #include <vector>
 
 #include "air/air_record_layout.h"
+#include "air_reader/member_reader.h"
 
 namespace jelvi {
 
 namespace {
 
 // Reads a value into the member at `member` (already holding its type's empty value), or gives
-// the first error; one reader per value source. The number word tells the messages of number
-// members apart.
+// the first error. The number word tells the messages of number members apart.
 struct AirMemberReader {
-  std::optional<AirReadError> (*read)(JsonValue&& value, void* member, AirNumberWord number_word);
-  std::optional<AirReadError> (*read_tape)(JsonTapeValue&& value, void* member,
-                                           AirNumberWord number_word);
+  std::optional<AirReadError> (*read)(JsonTapeValue&& value, void* member, AirNumberWord number_word);
 };
 
 template <class T>
-struct AirMemberReaderOf;
+std::optional<AirReadError> read_member_at(JsonTapeValue&& value, void* member,
+                                           AirNumberWord number_word) {
+  return read_air_member(std::move(value), *static_cast<T*>(member), number_word);
+}
+
+template <class T>
+struct AirMemberReaderOf {
+  static constexpr AirMemberReader ops{&read_member_at<T>};
+};
 
 using AirReadEntry = AirFieldEntry<AirMemberReader>;
 
@@ -40,22 +46,6 @@ struct AirRecordReadLayout {
   std::span<const std::uint8_t> key_order;  // positions in `keys`, by the keys' byte order
 };
 
-// R's member positions sorted by key: an object's keys arrive in that order, so one forward walk
-// matches them all.
-template <AirRecord R>
-inline constexpr auto kAirKeyOrder = [] {
-  const auto& keys = kAirRecordKeys<R>;
-  std::array<std::uint8_t, air_field_count<R>> order{};
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint8_t>(i);
-  // Insertion sort: it runs at compile time on a few dozen keys.
-  for (std::size_t i = 1; i < order.size(); ++i) {
-    for (std::size_t j = i; j > 0 && keys[order[j]] < keys[order[j - 1]]; --j) {
-      std::swap(order[j], order[j - 1]);
-    }
-  }
-  return order;
-}();
-
 template <AirRecord R>
 inline constexpr AirRecordReadLayout kReadLayout{
     AirRecordTable<R>::name, AirRecordTable<R>::unknown_keys,
@@ -67,10 +57,6 @@ inline constexpr std::size_t kMaxRecordFields = 32;
   static_assert(air_field_count<Record> <= kMaxRecordFields, "too many members for the reader");
 JELVI_AIR_RECORDS(JELVI_AIR_CHECK_FIELD_COUNT)
 #undef JELVI_AIR_CHECK_FIELD_COUNT
-
-constexpr std::string_view number_word_text(AirNumberWord word) {
-  return word == AirNumberWord::Size ? kUsizeNumberWord : kU64NumberWord;
-}
 
 // Missing from the end of an array: only members the writer may leave out take their empty value.
 constexpr bool array_position_has_default(AirOmission omission) {
@@ -107,24 +93,17 @@ class RecordKeyMatcher {
   std::size_t next_ = 0;
 };
 
-// Every reader below is generic over its value source V: a JsonValue, or a JsonTapeValue (see
-// tape_value_readers.h), so the tape and the JSON value are read by the same logic.
-template <class V>
-std::optional<AirReadError> read_entry(const AirReadEntry& entry, V&& value, void* record) {
-  if constexpr (std::is_same_v<V, JsonTapeValue>) {
-    return entry.ops->read_tape(std::move(value), entry.member(record), entry.number_word);
-  } else {
-    return entry.ops->read(std::move(value), entry.member(record), entry.number_word);
-  }
+std::optional<AirReadError> read_entry(const AirReadEntry& entry, JsonTapeValue&& value,
+                                       void* record) {
+  return entry.ops->read(std::move(value), entry.member(record), entry.number_word);
 }
 
 // The array form: position i holds the member declared at i. A present element is always read,
 // null included; past the array's end a member takes its empty value or the read fails with the
 // position of the first member that has none; elements beyond the last member are refused, unread,
 // once every member has been read.
-template <class V>
-std::optional<AirReadError> read_record_elements(const AirRecordReadLayout& layout, V&& value,
-                                                 void* record) {
+std::optional<AirReadError> read_record_elements(const AirRecordReadLayout& layout,
+                                                 JsonTapeValue&& value, void* record) {
   auto elements = array_elements(std::move(value));
   const std::size_t count = layout.entries.size();
   for (std::size_t position = 0; position < count; ++position) {
@@ -144,13 +123,13 @@ std::optional<AirReadError> read_record_elements(const AirRecordReadLayout& layo
 // so a bad value is reported before any later key and before any missing one; unmatched keys are
 // skipped unread or, where the table says so, refused when they are reached. Missing required keys
 // are reported last, the first in declaration order.
-template <class V>
-std::optional<AirReadError> read_record_fields(const AirRecordReadLayout& layout, V&& entries,
-                                               void* record) {
+std::optional<AirReadError> read_record_fields(const AirRecordReadLayout& layout,
+                                               JsonTapeValue&& entries, void* record) {
   std::array<bool, kMaxRecordFields> met{};
   RecordKeyMatcher matcher(layout);
   std::optional<AirReadError> failure = take_object_entries(
-      std::move(entries), [&](std::string_view key, V&& value) -> std::optional<AirReadError> {
+      std::move(entries),
+      [&](std::string_view key, JsonTapeValue&& value) -> std::optional<AirReadError> {
         const std::optional<std::size_t> matched = matcher.match(key);
         if (!matched) {
           if (layout.unknown_keys == AirUnknownKeys::Refuse) return unknown_field(key, layout.keys);
@@ -168,139 +147,22 @@ std::optional<AirReadError> read_record_fields(const AirRecordReadLayout& layout
   return std::nullopt;
 }
 
-template <class V>
-std::optional<AirReadError> read_record_into(const AirRecordReadLayout& layout, V&& value,
-                                             void* record) {
+std::optional<AirReadError> read_record_into(const AirRecordReadLayout& layout,
+                                             JsonTapeValue&& value, void* record) {
   if (value.is_array()) return read_record_elements(layout, std::move(value), record);
   if (value.is_object()) return read_record_fields(layout, std::move(value), record);
   return invalid_type(value, describe_expected_record(layout.name));
 }
 
-// Stores a read value in the member, or passes the error on.
-template <class T, class U>
-std::optional<AirReadError> store(AirReadResult<U>&& read, void* member) {
-  if (!read) return std::move(read).error();
-  if constexpr (std::is_same_v<T, U>) {
-    *static_cast<T*>(member) = std::move(read).value();
-  } else {
-    *static_cast<T*>(member) = static_cast<T>(std::move(read).value());
-  }
-  return std::nullopt;
-}
-
-// One member's value, by the member's type: text, numbers under the table's number word, enum
-// names, nested records through their table, and optionals, lists and maps of these.
-template <class Member, class V>
-std::optional<AirReadError> read_member(V&& value, void* member, AirNumberWord number_word) {
-  using namespace air_table_detail;
-  if constexpr (std::is_same_v<V, JsonTapeValue>) {
-    // JSON data on the tape is a whole JsonValue: it reads exactly as it would from one.
-    if (value.holds_data()) return read_member<Member>(value.take_data(), member, number_word);
-  }
-  if constexpr (std::is_same_v<Member, JsonValue>) {
-    if constexpr (std::is_same_v<V, JsonTapeValue>) {
-      return invalid_type(value, "JSON data");
-    } else {
-      *static_cast<JsonValue*>(member) = std::move(value);
-      return std::nullopt;
-    }
-  } else if constexpr (std::is_same_v<Member, std::string>) {
-    return store<Member>(read_json_text(std::move(value)), member);
-  } else if constexpr (std::is_same_v<Member, SourceId>) {
-    return store<Member>(read_source_id(std::move(value)), member);
-  } else if constexpr (std::is_unsigned_v<Member> && !std::is_same_v<Member, bool>) {
-    // std::size_t and std::uint64_t may or may not be one type; the table's word tells them apart.
-    static_assert(sizeof(Member) == sizeof(std::uint64_t), "numbers are 64 bits wide");
-    return store<Member>(read_json_unsigned(std::move(value), number_word_text(number_word)),
-                         member);
-  } else if constexpr (std::is_same_v<Member, std::optional<bool>>) {
-    return store<Member>(read_optional_json_bool(std::move(value)), member);
-  } else if constexpr (is_optional<Member>) {
-    auto& optional = *static_cast<Member*>(member);
-    if (value.is_null()) {
-      take_null(std::move(value));
-      optional.reset();
-      return std::nullopt;
-    }
-    // Read in place: after a failure the whole read is given up, so a half-read value never shows.
-    using Present = typename Member::value_type;
-    return read_member<Present>(std::move(value), &optional.emplace(), number_word);
-  } else if constexpr (is_list<Member>) {
-    if (!value.is_array()) return invalid_type(value, "a sequence");
-    using Element = typename Member::value_type;
-    auto elements = array_elements(std::move(value));
-    Member list;
-    list.reserve(list_reservation(elements.size(), sizeof(Element)));
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-      if (auto failure = read_member<Element>(elements.take(), &list.emplace_back(), number_word)) {
-        return failure;
-      }
-    }
-    if (auto failure = elements.finish()) return failure;
-    *static_cast<Member*>(member) = std::move(list);
-    return std::nullopt;
-  } else if constexpr (is_text_map<Member>) {
-    if (!value.is_object()) return invalid_type(value, "a map");
-    using Mapped = typename Member::mapped_type;
-    Member map;
-    std::optional<AirReadError> failure = take_object_entries(
-        std::move(value),
-        [&](std::string_view key, V&& entry_value) -> std::optional<AirReadError> {
-          Mapped read{};
-          if (auto entry_failure =
-                  read_member<Mapped>(std::move(entry_value), &read, number_word)) {
-            return entry_failure;
-          }
-          map.emplace_hint(map.end(), key, std::move(read));
-          return std::nullopt;
-        });
-    if (failure) return failure;
-    *static_cast<Member*>(member) = std::move(map);
-    return std::nullopt;
-  } else if constexpr (AirEnum<Member>) {
-    auto position = read_enum_variant(std::move(value), AirEnumTraits<Member>::names);
-    if (!position) return std::move(position).error();
-    *static_cast<Member*>(member) = static_cast<Member>(position.value());
-    return std::nullopt;
-  } else {
-    static_assert(AirRecord<Member>, "no reader for this member type");
-    // The member holds its empty value, as a record just made would.
-    return read_record_into(kReadLayout<Member>, std::move(value), member);
-  }
-}
-
-template <class T>
-struct AirMemberReaderOf {
-  static constexpr AirMemberReader ops{&read_member<T, JsonValue>, &read_member<T, JsonTapeValue>};
-};
-
 }  // namespace
 
 template <AirRecord R>
-AirReadResult<R> read_air_record(JsonValue&& value) {
-  R record{};
-  if (auto failure = read_record_into(kReadLayout<R>, std::move(value), &record)) {
-    return std::move(*failure);
-  }
-  return record;
+std::optional<AirReadError> read_air_record_into(JsonTapeValue&& value, R& record) {
+  return read_record_into(kReadLayout<R>, std::move(value), &record);
 }
 
-template <AirRecord R>
-AirReadResult<R> read_air_record(JsonTape& tape) {
-  JsonTapeRead read(tape);
-  R record{};
-  if (auto failure = read_record_into(kReadLayout<R>, JsonTapeValue(read), &record)) {
-    return std::move(*failure);
-  }
-  if (read.cursor.event() != JsonTapeEvent::Finished) {
-    return invalid_type(read.cursor, "end of input");
-  }
-  return record;
-}
-
-#define JELVI_AIR_DEFINE_RECORD_READER(Record)                          \
-  template AirReadResult<Record> read_air_record<Record>(JsonValue&&); \
-  template AirReadResult<Record> read_air_record<Record>(JsonTape&);
+#define JELVI_AIR_DEFINE_RECORD_READER(Record) \
+  template std::optional<AirReadError> read_air_record_into<Record>(JsonTapeValue&&, Record&);
 JELVI_AIR_RECORDS(JELVI_AIR_DEFINE_RECORD_READER)
 #undef JELVI_AIR_DEFINE_RECORD_READER
 

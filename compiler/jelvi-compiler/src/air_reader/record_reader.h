@@ -11,40 +11,54 @@
 // value. The one member written as null when absent (a signature's output type) needs its array
 // position but may miss its object key.
 //
-// The readers are generic over where the value comes from: a JsonValue, or a JsonTape of the same
-// value's events (the cheap carrier of the compiler's own write-and-read-back check).
-//
-// The reader takes the JSON value over: texts, lists and nested values are moved into the record.
-// It recurses only along the fixed nesting of the AIR records; JSON values held as data (defaults,
-// constraints) are moved whole, so input depth never turns into reader recursion.
-//
-// read_air_record is defined once, in record_reader.cpp, for every record with a table.
+// The reader reads the events of a JsonTape: those the record writers lay out for the compiler's
+// own write-and-read-back check, or those of a JSON value replayed onto a tape. The value's texts,
+// lists and nested values are moved into the record; JSON values held as data (defaults,
+// constraints) are taken whole or rebuilt without recursion, so input depth never turns into reader
+// recursion.
 
 #include "air/air_record_tables.h"
 #include "air_reader/air_read_error.h"
-#include "air_reader/enum_variant_reader.h"
-#include "air_reader/read_messages.h"
-#include "air_reader/tape_value_readers.h"
-#include "air_reader/value_readers.h"
+#include "air_reader/member_reader.h"
 #include "json/json_tape.h"
 #include "json/json_value.h"
 
 namespace jelvi {
 
-// The dispatcher: an array goes to the array form, an object to the object form; any other value
-// is refused by its kind alone.
-template <AirRecord R>
-AirReadResult<R> read_air_record(JsonValue&& value);
+// Reads the one value on `tape`, which nothing may follow, as a T (any member type of the
+// records); its texts and data are moved out, so read it once. `number_word` names the numbers
+// of a number type in messages.
+template <class T>
+AirReadResult<T> read_air_value(JsonTape& tape, AirNumberWord number_word = AirNumberWord::U64) {
+  JsonTapeRead read(tape);
+  T value{};
+  if (auto failure = read_air_member(JsonTapeValue(read), value, number_word)) {
+    return std::move(*failure);
+  }
+  if (read.cursor.event() != JsonTapeEvent::Finished) {
+    return invalid_type(read.cursor, "end of input");
+  }
+  return value;
+}
 
-// The same reading from the events of a tape, which must hold the one value and nothing after it.
-// Its texts and data are moved out; read it once.
-template <AirRecord R>
-AirReadResult<R> read_air_record(JsonTape& tape);
+// The same from a JSON value, taken over: its events are replayed onto a tape and read from there.
+template <class T>
+AirReadResult<T> read_air_value(JsonValue&& value, AirNumberWord number_word = AirNumberWord::U64) {
+  JsonTape tape;
+  append_json_value_events(std::move(value), tape);
+  return read_air_value<T>(tape, number_word);
+}
 
-#define JELVI_AIR_DECLARE_RECORD_READER(Record)                                \
-  extern template AirReadResult<Record> read_air_record<Record>(JsonValue&&); \
-  extern template AirReadResult<Record> read_air_record<Record>(JsonTape&);
-JELVI_AIR_RECORDS(JELVI_AIR_DECLARE_RECORD_READER)
-#undef JELVI_AIR_DECLARE_RECORD_READER
+// A record in either form: an array goes to the array form, an object to the object form; any
+// other value is refused by its kind alone.
+template <AirRecord R>
+AirReadResult<R> read_air_record(JsonTape& tape) {
+  return read_air_value<R>(tape);
+}
+
+template <AirRecord R>
+AirReadResult<R> read_air_record(JsonValue&& value) {
+  return read_air_value<R>(std::move(value));
+}
 
 }  // namespace jelvi

@@ -1,10 +1,13 @@
 #pragma once
 
-// The value source the record readers use for a JsonTape, next to the JsonValue one: the same
-// questions (is it null, an array, an object?) and the same single-value readers, answered from
-// the event at a cursor. Each successful read moves the cursor past the value it read. The tape is
-// only ever written by the record writers, so a failure here means writer and reader disagree; it
-// is still reported as an AirReadError, never trusted.
+// The value source of the AIR reader: the events of a JsonTape, whether the record writers laid
+// them out or a JSON value was replayed onto it. The questions the record readers ask (is it null,
+// an array, an object?) and the single-value readers are answered from the event at a cursor.
+// Each successful read moves the cursor past the value it read. Nothing on the tape is trusted: a
+// sequence of events that is not a well-formed value is reported as an AirReadError.
+//
+// A Data event stands for the JSON value it holds: the writers put a record's JSON data on the
+// tape whole, and it reads as that value would.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +17,7 @@
 #include <string_view>
 #include <utility>
 
-#include "air/source_id.h"
+#include "source/source_id.h"
 #include "air_reader/air_read_error.h"
 #include "air_reader/read_messages.h"
 #include "json/json_tape.h"
@@ -32,6 +35,12 @@ struct JsonTapeRead {
   SourceId last_source_id;
 };
 
+// Whether the value at the cursor is null.
+inline bool holds_null(const JsonTapeCursor& cursor) {
+  return cursor.event() == JsonTapeEvent::Null ||
+         (cursor.event() == JsonTapeEvent::Data && cursor.data().is_null());
+}
+
 // The value that starts at the read's cursor. A copy stands for the same read, so the next value
 // is handed out as a copy once this one has been read.
 class JsonTapeValue {
@@ -42,17 +51,9 @@ class JsonTapeValue {
   JsonTapeCursor& cursor() const { return read_->cursor; }
   JsonTapeEvent event() const { return cursor().event(); }
 
-  bool is_null() const { return event() == JsonTapeEvent::Null; }
+  bool is_null() const { return holds_null(cursor()); }
   bool is_array() const { return event() == JsonTapeEvent::BeginArray; }
   bool is_object() const { return event() == JsonTapeEvent::BeginObject; }
-  bool holds_data() const { return event() == JsonTapeEvent::Data; }
-
-  // The JSON data at the cursor, moved out; the cursor moves past it.
-  JsonValue take_data() {
-    JsonValue data = cursor().take_data();
-    cursor().advance();
-    return data;
-  }
 
  private:
   JsonTapeRead* read_;
@@ -70,13 +71,9 @@ inline AirReadResult<std::string> read_json_text(JsonTapeValue&& value) {
   return text;
 }
 
-inline AirReadResult<std::optional<bool>> read_optional_json_bool(JsonTapeValue&& value) {
-  std::optional<bool> read;
-  if (value.event() == JsonTapeEvent::Bool) {
-    read = value.cursor().word() != 0;
-  } else if (value.event() != JsonTapeEvent::Null) {
-    return invalid_type(value, "a boolean");
-  }
+inline AirReadResult<bool> read_json_bool(JsonTapeValue&& value) {
+  if (value.event() != JsonTapeEvent::Bool) return invalid_type(value, "a boolean");
+  const bool read = value.cursor().word() != 0;
   value.cursor().advance();
   return read;
 }
@@ -93,17 +90,28 @@ inline AirReadResult<SourceId> read_source_id(JsonTapeValue&& value) {
 
 inline AirReadResult<std::uint64_t> read_json_unsigned(JsonTapeValue&& value,
                                                        std::string_view number_word) {
-  if (value.event() != JsonTapeEvent::Unsigned) return invalid_type(value, number_word);
+  if (value.event() != JsonTapeEvent::Unsigned) {
+    if (value.event() == JsonTapeEvent::Integer) {
+      return invalid_negative_integer(value.cursor().integer(), number_word);
+    }
+    return invalid_type(value, number_word);
+  }
   const std::uint64_t number = value.cursor().word();
   value.cursor().advance();
   return number;
 }
 
-// Only the name form: the writers never write an enumeration as a map.
+// The position of `name` among an enumeration's variant names, matched byte for byte; an unknown
+// name fails with the full name list in table order.
+AirReadResult<std::size_t> match_enum_variant(std::string_view name,
+                                              std::span<const std::string_view> names);
+
+// An enumeration value written as its variant name, or as a one-entry object whose key is the name
+// and whose value is null. The name is matched before the entry's value is looked at.
 AirReadResult<std::size_t> read_enum_variant(JsonTapeValue&& value,
                                              std::span<const std::string_view> names);
 
-// Steps over a null the caller has seen.
+// Steps over a null (or data holding null) the caller has seen.
 inline void take_null(JsonTapeValue&& value) { value.cursor().advance(); }
 
 // The elements of the array at the cursor, taken in order; finish() steps over the array's end.

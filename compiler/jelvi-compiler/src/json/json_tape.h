@@ -9,6 +9,7 @@
 // The tape checks nothing about nesting: whoever reads it tells a malformed sequence apart through
 // the cursor, which never reads outside the tape.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -28,6 +29,8 @@ enum class JsonTapeEvent : std::uint8_t {
   Key,
   Text,
   Unsigned,
+  Integer,  // a negative integer
+  Float,
   Bool,
   Null,
   Data,      // a whole JsonValue
@@ -43,12 +46,19 @@ class JsonTape {
 
   // A key or text that outlives the tape (a table key, an enumeration name) is kept by address;
   // any other is copied or moved in.
-  void lasting_key(std::string_view key) { push_lasting(JsonTapeEvent::Key, key); }
+  [[gnu::always_inline]] void lasting_key(std::string_view key) {
+    push_lasting(JsonTapeEvent::Key, key);
+  }
   void copied_key(std::string_view key) { push_copied(JsonTapeEvent::Key, key); }
   void lasting_text(std::string_view text) { push_lasting(JsonTapeEvent::Text, text); }
   void text(std::string&& text) { push_owned(JsonTapeEvent::Text, std::move(text)); }
+  void copied_text(std::string_view text) { push_copied(JsonTapeEvent::Text, text); }
 
   void unsigned_value(std::uint64_t value) { push(JsonTapeEvent::Unsigned, value); }
+  void integer_value(std::int64_t value) {
+    push(JsonTapeEvent::Integer, static_cast<std::uint64_t>(value));
+  }
+  void float_value(double value) { push(JsonTapeEvent::Float, std::bit_cast<std::uint64_t>(value)); }
   void bool_value(bool value) { push(JsonTapeEvent::Bool, value ? 1 : 0); }
   void null_value() { push(JsonTapeEvent::Null, 0); }
   void data(JsonValue value);
@@ -72,10 +82,12 @@ class JsonTape {
   };
 
   // These run once per event: they are defined here, where the writers can inline them.
-  void push(JsonTapeEvent event, std::uint64_t word) {
+  [[gnu::always_inline]] void push(JsonTapeEvent event, std::uint64_t word) {
     events_.push_back(Entry{event, false, 0, {word}});
   }
-  void push_lasting(JsonTapeEvent event, std::string_view text) {
+  // A table key goes with every member: its push is inlined into each member type's writer even
+  // where there are many of them, as a call would cost more than the push.
+  [[gnu::always_inline]] void push_lasting(JsonTapeEvent event, std::string_view text) {
     // Lasting texts are names from fixed tables, far below 4 GiB; a longer one is copied instead.
     if (text.size() > UINT32_MAX) [[unlikely]] {
       push_copied(event, text);
@@ -123,7 +135,11 @@ class JsonTapeCursor {
     if (entry.owned) return std::move(tape_.texts_[entry.word]);
     return std::string(entry.chars, entry.size);
   }
-  // The value of a Data event, moved out.
+  // The number of an Integer or Float event.
+  std::int64_t integer() const { return static_cast<std::int64_t>(word()); }
+  double floating() const { return std::bit_cast<double>(word()); }
+  // The value of a Data event, and the same moved out.
+  const JsonValue& data() const { return tape_.data_[word()]; }
   JsonValue take_data() { return std::move(tape_.data_[word()]); }
 
   void advance() {
@@ -133,10 +149,18 @@ class JsonTapeCursor {
   // having moved as far as the tape allowed, when the cursor is not at a value or the tape ends
   // or is misnested inside it.
   bool skip_value();
+  // Takes one whole value as a JsonValue (a Data event as it is, any other value rebuilt from its
+  // events, texts moved out) and steps over it; false under the same conditions as skip_value.
+  bool take_value(JsonValue& out);
 
  private:
   JsonTape& tape_;
   std::size_t position_ = 0;
 };
+
+// Appends the events of `value` to `tape`, taking its texts over. A non-negative integer becomes an
+// Unsigned event whatever its kind, as the value form writes numbers; a binary value is carried
+// whole as data. Nesting costs no recursion.
+void append_json_value_events(JsonValue&& value, JsonTape& tape);
 
 }  // namespace jelvi

@@ -18,6 +18,8 @@ namespace jelvi {
 namespace {
 
 using Code = ParseDiagnosticCode;
+using Node = SyntaxKind;
+using Field = SyntaxField;
 
 constexpr std::string_view kInvalidTextMessage =
     "Text requires valid JSON escapes and no raw control characters; use \\n for a newline and "
@@ -27,14 +29,14 @@ constexpr std::string_view kInvalidInterpolatedTextMessage =
 
 ExpressionPtr convert_node(CstConverter &converter, TSNode node);
 
-// The children of `node` in the fields `names`, in order; reports the first missing one (code 4)
-// and returns nothing then.
+// The children of `node` in `fields`, in order; reports the first missing one (code 4) and returns
+// nothing then.
 template <std::size_t N>
 std::optional<std::array<TSNode, N>> required_children(CstConverter &converter, TSNode node,
-                                                       const std::array<std::string_view, N> &names) {
+                                                       const std::array<SyntaxField, N> &fields) {
   std::array<TSNode, N> children{};
   for (std::size_t index = 0; index < N; ++index) {
-    const std::optional<TSNode> child = converter.required_child(node, names[index]);
+    const std::optional<TSNode> child = converter.required_child(node, fields[index]);
     if (!child) return std::nullopt;
     children[index] = *child;
   }
@@ -51,11 +53,6 @@ JELVI_NOINLINE ExpressionPtr make_expression(CstConverter &converter, TSNode nod
 template <typename Record>
 JELVI_NOINLINE ExpressionPtr make_text_leaf(CstConverter &converter, TSNode node) {
   return make_expression(converter, node, Record{converter.node_text(node)});
-}
-
-bool is_binary_kind(std::string_view kind) {
-  return kind == "or_expression" || kind == "and_expression" || kind == "comparison_expression" ||
-         kind == "additive_expression" || kind == "multiplicative_expression";
 }
 
 // Replaces every `from` (two characters) by its first character, scanning from the left without
@@ -77,7 +74,7 @@ std::string collapse_doubled(std::string_view text, std::string_view from) {
 // The nodes with a single `value` expression: parenthesized, some(...), text(...), date(...).
 template <typename Record>
 JELVI_NOINLINE ExpressionPtr convert_wrapped_value(CstConverter &converter, TSNode node) {
-  const std::optional<TSNode> value_node = converter.required_child(node, "value");
+  const std::optional<TSNode> value_node = converter.required_child(node, Field::Value);
   if (!value_node) return nullptr;
   ExpressionPtr value = convert_node(converter, *value_node);
   if (!value) return nullptr;
@@ -87,8 +84,8 @@ JELVI_NOINLINE ExpressionPtr convert_wrapped_value(CstConverter &converter, TSNo
 // Two expression fields converted in order: list concatenation and text join.
 template <typename Record>
 JELVI_NOINLINE ExpressionPtr convert_expression_pair(CstConverter &converter, TSNode node,
-                                                     std::string_view first_field,
-                                                     std::string_view second_field) {
+                                                     SyntaxField first_field,
+                                                     SyntaxField second_field) {
   const auto children = required_children<2>(converter, node, {first_field, second_field});
   if (!children) return nullptr;
   ExpressionPtr first = convert_node(converter, (*children)[0]);
@@ -99,7 +96,8 @@ JELVI_NOINLINE ExpressionPtr convert_expression_pair(CstConverter &converter, TS
 }
 
 JELVI_NOINLINE ExpressionPtr convert_binary(CstConverter &converter, TSNode node) {
-  const auto children = required_children<3>(converter, node, {"left", "operator", "right"});
+  const auto children = required_children<3>(converter, node,
+                                              {Field::Left, Field::Operator, Field::Right});
   if (!children) return nullptr;
   ExpressionPtr left = convert_node(converter, (*children)[0]);
   if (!left) return nullptr;
@@ -111,7 +109,7 @@ JELVI_NOINLINE ExpressionPtr convert_binary(CstConverter &converter, TSNode node
 }
 
 JELVI_NOINLINE ExpressionPtr convert_unary(CstConverter &converter, TSNode node) {
-  const auto children = required_children<2>(converter, node, {"operator", "operand"});
+  const auto children = required_children<2>(converter, node, {Field::Operator, Field::Operand});
   if (!children) return nullptr;
   if (!check_unary_operator(converter, (*children)[0])) return nullptr;
   ExpressionPtr operand = convert_node(converter, (*children)[1]);
@@ -128,7 +126,7 @@ JELVI_NOINLINE ExpressionPtr make_field_access(CstConverter &converter, TSNode n
 }
 
 JELVI_NOINLINE ExpressionPtr convert_field_access(CstConverter &converter, TSNode node) {
-  const auto children = required_children<2>(converter, node, {"target", "field"});
+  const auto children = required_children<2>(converter, node, {Field::Target, Field::Field});
   if (!children) return nullptr;
   ExpressionPtr target = convert_node(converter, (*children)[0]);
   if (!target) return nullptr;
@@ -136,7 +134,7 @@ JELVI_NOINLINE ExpressionPtr convert_field_access(CstConverter &converter, TSNod
 }
 
 JELVI_NOINLINE ExpressionPtr convert_optional_none(CstConverter &converter, TSNode node) {
-  const std::optional<TSNode> type_node = converter.required_child(node, "type");
+  const std::optional<TSNode> type_node = converter.required_child(node, Field::Type);
   if (!type_node) return nullptr;
   return make_expression(converter, node,
                          OptionalNoneExpression{converter.convert_type_ref(*type_node)});
@@ -153,14 +151,15 @@ JELVI_NOINLINE ExpressionPtr convert_list(CstConverter &converter, TSNode node) 
 }
 
 JELVI_NOINLINE ExpressionPtr convert_list_comprehension(CstConverter &converter, TSNode node) {
-  const auto children = required_children<3>(converter, node, {"element", "item", "collection"});
+  const auto children = required_children<3>(converter, node,
+                                              {Field::Element, Field::Item, Field::Collection});
   if (!children) return nullptr;
   ExpressionPtr element = convert_node(converter, (*children)[0]);
   if (!element) return nullptr;
   ExpressionPtr collection = convert_node(converter, (*children)[2]);
   if (!collection) return nullptr;
   ExpressionPtr condition;
-  if (const std::optional<TSNode> condition_node = field_child(node, "condition")) {
+  if (const std::optional<TSNode> condition_node = field_child(node, Field::Condition)) {
     condition = convert_node(converter, *condition_node);
     if (!condition) return nullptr;  // an absent filter is no error, a failed one is
   }
@@ -171,7 +170,7 @@ JELVI_NOINLINE ExpressionPtr convert_list_comprehension(CstConverter &converter,
 }
 
 JELVI_NOINLINE ExpressionPtr convert_record(CstConverter &converter, TSNode node) {
-  const std::optional<TSNode> type_node = converter.required_child(node, "type");
+  const std::optional<TSNode> type_node = converter.required_child(node, Field::Type);
   if (!type_node) return nullptr;
   // A record keeps the fields that converted: the failed ones have reported their problems.
   std::vector<RecordField> fields = convert_record_fields(converter, converter.named_children(node));
@@ -181,7 +180,7 @@ JELVI_NOINLINE ExpressionPtr convert_record(CstConverter &converter, TSNode node
 
 // One field of a record copy; unlike a record construction, `value` is required before `name`.
 std::optional<RecordField> convert_record_copy_field(CstConverter &converter, TSNode node) {
-  const auto children = required_children<2>(converter, node, {"value", "name"});
+  const auto children = required_children<2>(converter, node, {Field::Value, Field::Name});
   if (!children) return std::nullopt;
   ExpressionPtr value = convert_node(converter, (*children)[0]);
   if (!value) return std::nullopt;
@@ -190,13 +189,13 @@ std::optional<RecordField> convert_record_copy_field(CstConverter &converter, TS
 }
 
 JELVI_NOINLINE ExpressionPtr convert_record_copy(CstConverter &converter, TSNode node) {
-  const std::optional<TSNode> base_node = converter.required_child(node, "base");
+  const std::optional<TSNode> base_node = converter.required_child(node, Field::Base);
   if (!base_node) return nullptr;
   ExpressionPtr base = convert_node(converter, *base_node);
   if (!base) return nullptr;
   std::vector<RecordField> fields;
   for (const TSNode child : converter.named_children(node)) {
-    if (node_kind(child) != "record_field") continue;  // the base is among the children
+    if (syntax_kind(child) != Node::RecordField) continue;  // the base is among the children
     std::optional<RecordField> field = convert_record_copy_field(converter, child);
     if (!field) return nullptr;  // the first failed field fails the copy
     fields.push_back(std::move(*field));
@@ -228,8 +227,8 @@ JELVI_NOINLINE ExpressionPtr convert_interpolation_parts(CstConverter &converter
   ExpressionPtr accumulator = make_expression(converter, node, TextExpression{});
   for (const TSNode part : converter.named_children(node)) {
     ExpressionPtr converted;
-    if (node_kind(part) == "interpolation") {
-      const std::optional<TSNode> value_node = converter.required_child(part, "value");
+    if (syntax_kind(part) == Node::Interpolation) {
+      const std::optional<TSNode> value_node = converter.required_child(part, Field::Value);
       if (!value_node) return nullptr;
       converted = convert_node(converter, *value_node);
     } else {
@@ -263,48 +262,62 @@ JELVI_NOINLINE ExpressionPtr report_unsupported_expression(CstConverter &convert
 }
 
 ExpressionPtr convert_node(CstConverter &converter, TSNode node) {
-  const std::string_view kind = node_kind(node);
-  if (kind == "expression") {
-    // The wrapper around every expression in a field adds no record and no span of its own.
-    const std::optional<TSNode> child = wrapped_expression(converter, node);
-    return child ? convert_node(converter, *child) : nullptr;
+  switch (syntax_kind(node)) {
+    case Node::Expression: {
+      // The wrapper around every expression in a field adds no record and no span of its own.
+      const std::optional<TSNode> child = wrapped_expression(converter, node);
+      return child ? convert_node(converter, *child) : nullptr;
+    }
+    case Node::ValueIdentifier:
+      return make_text_leaf<ValueIdentifierExpression>(converter, node);
+    case Node::SymbolIdentifier:
+      return make_text_leaf<SymbolIdentifierExpression>(converter, node);
+    case Node::Integer:
+      return make_text_leaf<IntegerExpression>(converter, node);
+    case Node::Float:
+      return make_text_leaf<FloatExpression>(converter, node);
+    case Node::Boolean:
+      return make_expression(converter, node, BooleanExpression{converter.node_text(node) == "true"});
+    case Node::String:
+      return convert_text(converter, node);
+    case Node::InterpolatedString:
+      return convert_interpolation_parts(converter, node);
+    case Node::OrExpression:
+    case Node::AndExpression:
+    case Node::ComparisonExpression:
+    case Node::AdditiveExpression:
+    case Node::MultiplicativeExpression:
+      return convert_binary(converter, node);
+    case Node::UnaryExpression:
+      return convert_unary(converter, node);
+    case Node::FieldExpression:
+      return convert_field_access(converter, node);
+    case Node::ParenthesizedExpression:
+      return convert_wrapped_value<ParenthesizedExpression>(converter, node);
+    case Node::OptionalSomeExpression:
+      return convert_wrapped_value<OptionalSomeExpression>(converter, node);
+    case Node::OptionalNoneExpression:
+      return convert_optional_none(converter, node);
+    case Node::TextConversionExpression:
+      return convert_wrapped_value<TextConversionExpression>(converter, node);
+    case Node::DateConversionExpression:
+      return convert_wrapped_value<DateConversionExpression>(converter, node);
+    case Node::ListConcatExpression:
+      return convert_expression_pair<ListConcatExpression>(converter, node, Field::Left, Field::Right);
+    case Node::TextJoinExpression:
+      return convert_expression_pair<TextJoinExpression>(converter, node, Field::Values,
+                                                         Field::Separator);
+    case Node::ListExpression:
+      return convert_list(converter, node);
+    case Node::ListComprehensionExpression:
+      return convert_list_comprehension(converter, node);
+    case Node::RecordExpression:
+      return convert_record(converter, node);
+    case Node::RecordCopyExpression:
+      return convert_record_copy(converter, node);
+    default:
+      return report_unsupported_expression(converter, node);
   }
-  if (kind == "value_identifier") return make_text_leaf<ValueIdentifierExpression>(converter, node);
-  if (kind == "symbol_identifier") return make_text_leaf<SymbolIdentifierExpression>(converter, node);
-  if (kind == "integer") return make_text_leaf<IntegerExpression>(converter, node);
-  if (kind == "float") return make_text_leaf<FloatExpression>(converter, node);
-  if (kind == "boolean") {
-    return make_expression(converter, node, BooleanExpression{converter.node_text(node) == "true"});
-  }
-  if (kind == "string") return convert_text(converter, node);
-  if (kind == "interpolated_string") return convert_interpolation_parts(converter, node);
-  if (is_binary_kind(kind)) return convert_binary(converter, node);
-  if (kind == "unary_expression") return convert_unary(converter, node);
-  if (kind == "field_expression") return convert_field_access(converter, node);
-  if (kind == "parenthesized_expression") {
-    return convert_wrapped_value<ParenthesizedExpression>(converter, node);
-  }
-  if (kind == "optional_some_expression") {
-    return convert_wrapped_value<OptionalSomeExpression>(converter, node);
-  }
-  if (kind == "optional_none_expression") return convert_optional_none(converter, node);
-  if (kind == "text_conversion_expression") {
-    return convert_wrapped_value<TextConversionExpression>(converter, node);
-  }
-  if (kind == "date_conversion_expression") {
-    return convert_wrapped_value<DateConversionExpression>(converter, node);
-  }
-  if (kind == "list_concat_expression") {
-    return convert_expression_pair<ListConcatExpression>(converter, node, "left", "right");
-  }
-  if (kind == "text_join_expression") {
-    return convert_expression_pair<TextJoinExpression>(converter, node, "values", "separator");
-  }
-  if (kind == "list_expression") return convert_list(converter, node);
-  if (kind == "list_comprehension_expression") return convert_list_comprehension(converter, node);
-  if (kind == "record_expression") return convert_record(converter, node);
-  if (kind == "record_copy_expression") return convert_record_copy(converter, node);
-  return report_unsupported_expression(converter, node);
 }
 
 }  // namespace
@@ -353,7 +366,7 @@ std::vector<RecordField> convert_record_fields(CstConverter &converter,
                                                const std::vector<TSNode> &children) {
   std::vector<RecordField> fields;
   for (const TSNode child : children) {
-    if (node_kind(child) != "record_field") continue;
+    if (syntax_kind(child) != Node::RecordField) continue;
     if (std::optional<RecordField> field = convert_record_field(converter, child)) {
       fields.push_back(std::move(*field));
     }
@@ -362,7 +375,7 @@ std::vector<RecordField> convert_record_fields(CstConverter &converter,
 }
 
 std::optional<RecordField> convert_record_field(CstConverter &converter, TSNode node) {
-  const auto children = required_children<2>(converter, node, {"name", "value"});
+  const auto children = required_children<2>(converter, node, {Field::Name, Field::Value});
   if (!children) return std::nullopt;
   ExpressionPtr value = convert_node(converter, (*children)[1]);
   if (!value) return std::nullopt;

@@ -10,6 +10,8 @@ namespace jelvi {
 namespace {
 
 using Code = ParseDiagnosticCode;
+using Node = SyntaxKind;
+using Field = SyntaxField;
 using SourceFileState = SourceFileBuilder::State;
 
 void convert_module_declaration(CstConverter &converter, TSNode node, SourceFileState &state) {
@@ -18,7 +20,7 @@ void convert_module_declaration(CstConverter &converter, TSNode node, SourceFile
                               "Jelvi accepts a single module declaration");
     return;
   }
-  std::optional<std::string> name = converter.required_field_text(node, "name");
+  std::optional<std::string> name = converter.required_field_text(node, Field::Name);
   if (!name) return;  // a later module declaration counts as the first one
   state.module = ModuleDeclaration{std::move(*name), converter.node_source_ref(node)};
 }
@@ -33,11 +35,11 @@ void convert_import_declaration(CstConverter &converter, TSNode node, SourceFile
     converter.push_diagnostic(Code::MisplacedImport, node,
                               "imports must appear before local declarations");
   }
-  std::optional<std::string> kind = converter.required_field_text(node, "kind");
+  std::optional<std::string> kind = converter.required_field_text(node, Field::Kind);
   if (!kind) return;
-  std::optional<std::string> name = converter.required_field_text(node, "name");
+  std::optional<std::string> name = converter.required_field_text(node, Field::Name);
   if (!name) return;
-  std::optional<std::string> from_module = converter.required_field_text(node, "from_module");
+  std::optional<std::string> from_module = converter.required_field_text(node, Field::FromModule);
   if (!from_module) return;
   state.imports.push_back(ImportDeclaration{std::move(*kind), std::move(*name),
                                             std::move(*from_module),
@@ -53,10 +55,10 @@ bool convert_run_limits_declaration(CstConverter &converter, TSNode node,
                               "declarations");
   }
   for (const TSNode clause : converter.named_children(node)) {
-    if (node_kind(clause) != "run_limit_clause") continue;
-    const std::optional<TSNode> value_node = converter.required_child(clause, "value");
+    if (syntax_kind(clause) != Node::RunLimitClause) continue;
+    const std::optional<TSNode> value_node = converter.required_child(clause, Field::Value);
     if (!value_node) return false;
-    std::optional<std::string> name = converter.required_field_text(clause, "name");
+    std::optional<std::string> name = converter.required_field_text(clause, Field::Name);
     if (!name) return false;
     std::optional<Expression> value = convert_expression(converter, *value_node);
     if (!value) return false;
@@ -80,21 +82,28 @@ void SourceFileBuilder::reserve_declarations(std::size_t count) {
 }
 
 bool SourceFileBuilder::add(TSNode child) {
-  const std::string_view kind = node_kind(child);
-  if (kind == "module_declaration") {
-    convert_module_declaration(converter_, child, state_);
-  } else if (kind == "import_declaration") {
-    convert_import_declaration(converter_, child, state_);
-  } else if (kind == "run_limits_declaration") {
-    if (!convert_run_limits_declaration(converter_, child, state_)) return false;
-  } else if (is_declaration_kind(kind)) {
+  const SyntaxKind kind = syntax_kind(child);
+  switch (kind) {
+    case Node::ModuleDeclaration:
+      convert_module_declaration(converter_, child, state_);
+      return true;
+    case Node::ImportDeclaration:
+      convert_import_declaration(converter_, child, state_);
+      return true;
+    case Node::RunLimitsDeclaration:
+      return convert_run_limits_declaration(converter_, child, state_);
+    default:
+      break;
+  }
+  if (is_declaration_kind(kind)) {
     if (std::optional<Declaration> declaration = convert_declaration(converter_, child)) {
       state_.declarations.push_back(std::move(*declaration));
     }
     state_.declaration_seen = true;  // also when the declaration failed
   } else {
     converter_.push_formatted_diagnostic(
-        Code::UnsupportedNode, child, "unsupported top-level CST node `" + std::string(kind) + "`");
+        Code::UnsupportedNode, child,
+        "unsupported top-level CST node `" + std::string(node_kind(child)) + "`");
   }
   return true;
 }

@@ -13,6 +13,8 @@ namespace jelvi {
 namespace {
 
 using Code = ParseDiagnosticCode;
+using Node = SyntaxKind;
+using Field = SyntaxField;
 
 // The largest integer that a double holds exactly; parallel bounds stay within it.
 constexpr std::uint64_t kMaxSafeInteger = 9007199254740991ULL;
@@ -50,12 +52,12 @@ struct ClauseBlock {
 
 ClauseBlock convert_clause_block(CstConverter &converter, const std::vector<TSNode> &children,
                                  const ClauseBlockMessages &messages,
-                                 std::initializer_list<std::string_view> passed_over) {
+                                 std::initializer_list<SyntaxKind> passed_over) {
   ClauseBlock block;
   std::set<std::string, std::less<>> names;
   for (const TSNode child : children) {
-    const std::string_view kind = node_kind(child);
-    if (kind == "call_argument_clause") {
+    const SyntaxKind kind = syntax_kind(child);
+    if (kind == Node::CallArgumentClause) {
       std::optional<CallArgument> argument = convert_call_argument(converter, child);
       if (!argument) continue;
       if (!names.insert(argument->name).second) {
@@ -65,7 +67,7 @@ ClauseBlock convert_clause_block(CstConverter &converter, const std::vector<TSNo
                       "` is provided more than once"));
       }
       block.arguments.push_back(std::move(*argument));
-    } else if (kind == "call_result_binding_clause") {
+    } else if (kind == Node::CallResultBindingClause) {
       std::optional<SpannedText> into = convert_into_clause(converter, child);
       if (!into) continue;
       if (block.into) {
@@ -74,8 +76,8 @@ ClauseBlock convert_clause_block(CstConverter &converter, const std::vector<TSNo
         block.into = std::move(into);
       }
     } else if (std::find(passed_over.begin(), passed_over.end(), kind) == passed_over.end()) {
-      converter.push_formatted_diagnostic(Code::UnsupportedNode, child,
-                                          with_name(messages.unsupported_prefix, kind, "`"));
+      converter.push_formatted_diagnostic(
+          Code::UnsupportedNode, child, with_name(messages.unsupported_prefix, node_kind(child), "`"));
     }
   }
   return block;
@@ -89,16 +91,16 @@ JELVI_NOINLINE std::optional<Statement> convert_bind(CstConverter &converter, TS
 }
 
 JELVI_NOINLINE std::optional<Statement> convert_call(CstConverter &converter, TSNode node) {
-  std::optional<std::string> target = converter.required_field_text(node, "target");
+  std::optional<std::string> target = converter.required_field_text(node, Field::Target);
   if (!target) return std::nullopt;
   ClauseBlock block = convert_clause_block(converter, converter.named_children(node),
-                                           kCallMessages, {"symbol_identifier"});
+                                           kCallMessages, {Node::SymbolIdentifier});
   return CallStatement{std::move(*target), std::move(block.arguments), std::move(block.into),
                        converter.node_source_ref(node)};
 }
 
 JELVI_NOINLINE std::optional<Statement> convert_user_interaction(CstConverter &converter, TSNode node) {
-  std::optional<std::string> target = converter.required_field_text(node, "target");
+  std::optional<std::string> target = converter.required_field_text(node, Field::Target);
   if (!target) return std::nullopt;
   InteractionMode mode;
   if (*target == "show") {
@@ -111,7 +113,7 @@ JELVI_NOINLINE std::optional<Statement> convert_user_interaction(CstConverter &c
     return std::nullopt;
   }
   ClauseBlock block = convert_clause_block(converter, converter.named_children(node),
-                                           kUserInteractionMessages, {"user_interaction_target"});
+                                           kUserInteractionMessages, {Node::UserInteractionTarget});
   return UserInteractionStatement{std::move(*target), mode, std::move(block.arguments),
                                   std::move(block.into), converter.node_source_ref(node)};
 }
@@ -120,11 +122,11 @@ JELVI_NOINLINE std::optional<Statement> convert_user_interaction(CstConverter &c
 // more. Later branches are not converted at all.
 std::optional<std::vector<Statement>> convert_approval_branch(
     CstConverter &converter, TSNode statement, const std::vector<TSNode> &children,
-    std::string_view kind, std::string_view repeated_message) {
+    SyntaxKind kind, std::string_view repeated_message) {
   std::optional<TSNode> first;
   bool repeated = false;
   for (const TSNode child : children) {
-    if (node_kind(child) != kind) continue;
+    if (syntax_kind(child) != kind) continue;
     if (first) {
       repeated = true;
       break;
@@ -145,26 +147,26 @@ JELVI_NOINLINE std::optional<Statement> convert_parallel(CstConverter &converter
   std::optional<std::uint64_t> max_items;
 
   for (const TSNode child : converter.named_children(node)) {
-    const std::string_view kind = node_kind(child);
+    const SyntaxKind kind = syntax_kind(child);
     std::string key;
-    if (kind == "symbol_identifier") {
+    if (kind == Node::SymbolIdentifier) {
       continue;  // the target
-    } else if (kind == "parallel_each_clause") {
-      const std::optional<TSNode> collection_node = converter.required_child(child, "collection");
+    } else if (kind == Node::ParallelEachClause) {
+      const std::optional<TSNode> collection_node = converter.required_child(child, Field::Collection);
       if (!collection_node) return std::nullopt;
-      std::optional<std::string> item = converter.required_field_text(child, "item");
+      std::optional<std::string> item = converter.required_field_text(child, Field::Item);
       if (!item) return std::nullopt;
       std::optional<Expression> collection = convert_expression(converter, *collection_node);
       if (!collection) return std::nullopt;
       each.emplace(std::move(*item), std::move(*collection));
       key = "each";
-    } else if (kind == "call_result_binding_clause") {
+    } else if (kind == Node::CallResultBindingClause) {
       into = convert_into_clause(converter, child);  // even a failed one replaces the binding
       key = "into";
-    } else if (kind == "parallel_limit_clause") {
-      std::optional<std::string> name = converter.required_field_text(child, "name");
+    } else if (kind == Node::ParallelLimitClause) {
+      std::optional<std::string> name = converter.required_field_text(child, Field::Name);
       if (!name) return std::nullopt;
-      std::optional<std::string> value_text = converter.required_field_text(child, "value");
+      std::optional<std::string> value_text = converter.required_field_text(child, Field::Value);
       if (!value_text) return std::nullopt;
       std::uint64_t value = 0;
       const char *const first = value_text->data();
@@ -181,7 +183,7 @@ JELVI_NOINLINE std::optional<Statement> convert_parallel(CstConverter &converter
       }
       (*name == "max_concurrency" ? max_concurrency : max_items) = bound;
       key = std::move(*name);
-    } else if (kind == "call_argument_clause") {
+    } else if (kind == Node::CallArgumentClause) {
       std::optional<CallArgument> argument = convert_call_argument(converter, child);
       if (!argument) return std::nullopt;
       key = "with:" + argument->name;
@@ -204,7 +206,7 @@ JELVI_NOINLINE std::optional<Statement> convert_parallel(CstConverter &converter
     converter.push_diagnostic(Code::UnsupportedNode, node,
                               "max_concurrency cannot exceed max_items");
   }
-  std::optional<std::string> target = converter.required_field_text(node, "target");
+  std::optional<std::string> target = converter.required_field_text(node, Field::Target);
   if (!target) return std::nullopt;
   return ParallelStatement{std::move(*target),
                            std::move(arguments),
@@ -227,16 +229,16 @@ JELVI_NOINLINE std::optional<Statement> convert_give(CstConverter &converter, TS
 }
 
 JELVI_NOINLINE std::optional<Statement> convert_match(CstConverter &converter, TSNode node) {
-  const std::optional<TSNode> value_node = converter.required_child(node, "value");
+  const std::optional<TSNode> value_node = converter.required_child(node, Field::Value);
   if (!value_node) return std::nullopt;
   std::vector<MatchCase> cases;
   for (const TSNode child : converter.named_children(node)) {
-    if (node_kind(child) != "match_case") continue;  // the subject is among the children
+    if (syntax_kind(child) != Node::MatchCase) continue;  // the subject is among the children
     const std::vector<TSNode> case_children = converter.named_children(child);
     const std::optional<TSNode> block = find_block_child(case_children);
-    std::optional<std::string> type = converter.required_field_text(child, "type");
+    std::optional<std::string> type = converter.required_field_text(child, Field::Type);
     if (!type) return std::nullopt;
-    std::optional<std::string> variant = converter.required_field_text(child, "variant");
+    std::optional<std::string> variant = converter.required_field_text(child, Field::Variant);
     if (!variant) return std::nullopt;
     // The grammar gives every case its block; a case without one simply has no statements.
     std::vector<Statement> body;
@@ -250,7 +252,7 @@ JELVI_NOINLINE std::optional<Statement> convert_match(CstConverter &converter, T
 }
 
 JELVI_NOINLINE std::optional<Statement> convert_for(CstConverter &converter, TSNode node) {
-  const std::optional<TSNode> collection_node = converter.required_child(node, "collection");
+  const std::optional<TSNode> collection_node = converter.required_child(node, Field::Collection);
   if (!collection_node) return std::nullopt;
   std::optional<Expression> collection = convert_expression(converter, *collection_node);
   if (!collection) return std::nullopt;
@@ -258,14 +260,14 @@ JELVI_NOINLINE std::optional<Statement> convert_for(CstConverter &converter, TSN
   if (const std::optional<TSNode> block = find_block_child(converter.named_children(node))) {
     body = convert_block(converter, *block);
   }
-  std::optional<std::string> item = converter.required_field_text(node, "item");
+  std::optional<std::string> item = converter.required_field_text(node, Field::Item);
   if (!item) return std::nullopt;
   return ForStatement{std::move(*item), std::move(*collection), std::move(body),
                       converter.node_source_ref(node)};
 }
 
 JELVI_NOINLINE std::optional<Statement> convert_while(CstConverter &converter, TSNode node) {
-  const std::optional<TSNode> condition_node = converter.required_child(node, "condition");
+  const std::optional<TSNode> condition_node = converter.required_child(node, Field::Condition);
   if (!condition_node) return std::nullopt;
   std::optional<Expression> condition = convert_expression(converter, *condition_node);
   if (!condition) return std::nullopt;
@@ -294,16 +296,16 @@ JELVI_NOINLINE std::optional<Statement> report_unsupported_statement(CstConverte
 
 // The condition of one `if`: a plain expression or the present form.
 std::optional<IfCondition> convert_if_condition(CstConverter &converter, TSNode node) {
-  const std::optional<TSNode> condition_node = converter.required_child(node, "condition");
+  const std::optional<TSNode> condition_node = converter.required_child(node, Field::Condition);
   if (!condition_node) return std::nullopt;
-  if (node_kind(*condition_node) != "present_condition") {
+  if (syntax_kind(*condition_node) != Node::PresentCondition) {
     std::optional<Expression> value = convert_expression(converter, *condition_node);
     if (!value) return std::nullopt;
     return IfCondition(std::in_place_type<Expression>, std::move(*value));
   }
-  const std::optional<TSNode> value_node = converter.required_child(*condition_node, "value");
+  const std::optional<TSNode> value_node = converter.required_child(*condition_node, Field::Value);
   if (!value_node) return std::nullopt;
-  const std::optional<TSNode> binding_node = converter.required_child(*condition_node, "binding");
+  const std::optional<TSNode> binding_node = converter.required_child(*condition_node, Field::Binding);
   if (!binding_node) return std::nullopt;
   std::optional<Expression> value = convert_expression(converter, *value_node);
   if (!value) return std::nullopt;
@@ -313,9 +315,9 @@ std::optional<IfCondition> convert_if_condition(CstConverter &converter, TSNode 
                                                   converter.node_source_ref(*binding_node)}});
 }
 
-std::optional<TSNode> find_child_of_kind(const std::vector<TSNode> &nodes, std::string_view kind) {
+std::optional<TSNode> find_child_of_kind(const std::vector<TSNode> &nodes, SyntaxKind kind) {
   for (const TSNode node : nodes) {
-    if (node_kind(node) == kind) return node;
+    if (syntax_kind(node) == kind) return node;
   }
   return std::nullopt;
 }
@@ -336,14 +338,14 @@ JELVI_NOINLINE std::optional<IfParts> start_if_link(CstConverter &converter, TSN
   const std::vector<TSNode> children = converter.named_children(node);
   IfParts parts;
   for (const TSNode child : children) {
-    if (node_kind(child) != "block") continue;
+    if (syntax_kind(child) != Node::Block) continue;
     if (!parts.then_block) {
       parts.then_block = child;
     } else if (!parts.else_block) {
       parts.else_block = child;
     }
   }
-  parts.else_if = find_child_of_kind(children, "if_statement");
+  parts.else_if = find_child_of_kind(children, Node::IfStatement);
   if (parts.else_if) parts.else_block.reset();
   return parts;
 }
@@ -388,11 +390,11 @@ JELVI_NOINLINE std::optional<Statement> convert_if(CstConverter &converter, TSNo
 }  // namespace
 
 std::optional<TypedBinding> convert_typed_binding(CstConverter &converter, TSNode node) {
-  const std::optional<TSNode> type_node = converter.required_child(node, "type");
+  const std::optional<TSNode> type_node = converter.required_child(node, Field::Type);
   if (!type_node) return std::nullopt;
-  const std::optional<TSNode> value_node = converter.required_child(node, "value");
+  const std::optional<TSNode> value_node = converter.required_child(node, Field::Value);
   if (!value_node) return std::nullopt;
-  std::optional<std::string> name = converter.required_field_text(node, "name");
+  std::optional<std::string> name = converter.required_field_text(node, Field::Name);
   if (!name) return std::nullopt;
   SpannedText type = converter.convert_type_ref(*type_node);
   std::optional<Expression> value = convert_expression(converter, *value_node);
@@ -401,19 +403,32 @@ std::optional<TypedBinding> convert_typed_binding(CstConverter &converter, TSNod
 }
 
 std::optional<Statement> convert_statement(CstConverter &converter, TSNode node) {
-  const std::string_view kind = node_kind(node);
-  if (kind == "bind_statement") return convert_bind(converter, node);
-  if (kind == "call_statement") return convert_call(converter, node);
-  if (kind == "parallel_statement") return convert_parallel(converter, node);
-  if (kind == "human_approval_statement") return convert_approval_statement(converter, node);
-  if (kind == "user_interaction_statement") return convert_user_interaction(converter, node);
-  if (kind == "give_statement") return convert_give(converter, node);
-  if (kind == "stop_statement") return StopStatement{converter.node_source_ref(node)};
-  if (kind == "if_statement") return convert_if(converter, node);
-  if (kind == "match_statement") return convert_match(converter, node);
-  if (kind == "for_statement") return convert_for(converter, node);
-  if (kind == "while_statement") return convert_while(converter, node);
-  return report_unsupported_statement(converter, node);
+  switch (syntax_kind(node)) {
+    case Node::BindStatement:
+      return convert_bind(converter, node);
+    case Node::CallStatement:
+      return convert_call(converter, node);
+    case Node::ParallelStatement:
+      return convert_parallel(converter, node);
+    case Node::HumanApprovalStatement:
+      return convert_approval_statement(converter, node);
+    case Node::UserInteractionStatement:
+      return convert_user_interaction(converter, node);
+    case Node::GiveStatement:
+      return convert_give(converter, node);
+    case Node::StopStatement:
+      return StopStatement{converter.node_source_ref(node)};
+    case Node::IfStatement:
+      return convert_if(converter, node);
+    case Node::MatchStatement:
+      return convert_match(converter, node);
+    case Node::ForStatement:
+      return convert_for(converter, node);
+    case Node::WhileStatement:
+      return convert_while(converter, node);
+    default:
+      return report_unsupported_statement(converter, node);
+  }
 }
 
 std::vector<Statement> convert_block_statements(CstConverter &converter,
@@ -444,7 +459,7 @@ std::optional<IfStatement> convert_if_statement(CstConverter &converter, TSNode 
 
 JELVI_NOINLINE std::optional<HumanApprovalStatement> convert_human_approval(CstConverter &converter,
                                                              TSNode node) {
-  std::optional<std::string> target = converter.required_field_text(node, "target");
+  std::optional<std::string> target = converter.required_field_text(node, Field::Target);
   if (!target) return std::nullopt;
   ApprovalMode mode;
   if (*target == "human.approve") {
@@ -459,13 +474,13 @@ JELVI_NOINLINE std::optional<HumanApprovalStatement> convert_human_approval(CstC
   const std::vector<TSNode> children = converter.named_children(node);
   ClauseBlock block = convert_clause_block(
       converter, children, kHumanApprovalMessages,
-      {"human_approval_target", "approval_expired_clause", "approval_rejected_clause"});
+      {Node::HumanApprovalTarget, Node::ApprovalExpiredClause, Node::ApprovalRejectedClause});
   // Branch diagnostics come after those of the arguments, whatever the order in the source.
   std::optional<std::vector<Statement>> on_expired =
-      convert_approval_branch(converter, node, children, "approval_expired_clause",
+      convert_approval_branch(converter, node, children, Node::ApprovalExpiredClause,
                               "human approval accepts at most one on expired branch");
   std::optional<std::vector<Statement>> on_rejected =
-      convert_approval_branch(converter, node, children, "approval_rejected_clause",
+      convert_approval_branch(converter, node, children, Node::ApprovalRejectedClause,
                               "human approval accepts at most one on rejected branch");
   return HumanApprovalStatement{std::move(*target),     mode,
                                 std::move(block.arguments), std::move(block.into),
@@ -474,9 +489,9 @@ JELVI_NOINLINE std::optional<HumanApprovalStatement> convert_human_approval(CstC
 }
 
 std::optional<CallArgument> convert_call_argument(CstConverter &converter, TSNode node) {
-  const std::optional<TSNode> value_node = converter.required_child(node, "value");
+  const std::optional<TSNode> value_node = converter.required_child(node, Field::Value);
   if (!value_node) return std::nullopt;
-  std::optional<std::string> name = converter.required_field_text(node, "name");
+  std::optional<std::string> name = converter.required_field_text(node, Field::Name);
   if (!name) return std::nullopt;
   std::optional<Expression> value = convert_expression(converter, *value_node);
   if (!value) return std::nullopt;
@@ -484,17 +499,17 @@ std::optional<CallArgument> convert_call_argument(CstConverter &converter, TSNod
 }
 
 std::optional<SpannedText> convert_into_clause(CstConverter &converter, TSNode node) {
-  std::optional<std::string> binding = converter.required_field_text(node, "binding");
+  std::optional<std::string> binding = converter.required_field_text(node, Field::Binding);
   if (!binding) return std::nullopt;
   return SpannedText{std::move(*binding), converter.node_source_ref(node)};
 }
 
 std::optional<TSNode> find_block_child(const std::vector<TSNode> &nodes) {
-  return find_child_of_kind(nodes, "block");
+  return find_child_of_kind(nodes, Node::Block);
 }
 
 std::optional<TSNode> find_expression_child(const std::vector<TSNode> &nodes) {
-  return find_child_of_kind(nodes, "expression");
+  return find_child_of_kind(nodes, Node::Expression);
 }
 
 }  // namespace jelvi

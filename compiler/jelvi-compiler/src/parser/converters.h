@@ -53,7 +53,7 @@ std::optional<TSNode> find_block_child(const std::vector<TSNode> &nodes);
 std::optional<TSNode> find_expression_child(const std::vector<TSNode> &nodes);
 
 // Declarations. convert_declaration takes the node kinds for which is_declaration_kind holds.
-bool is_declaration_kind(std::string_view kind);
+bool is_declaration_kind(SyntaxKind kind);
 std::optional<Declaration> convert_declaration(CstConverter &converter, TSNode node);
 std::optional<CallableDeclaration> convert_callable_declaration(CstConverter &converter,
                                                                 TSNode node,

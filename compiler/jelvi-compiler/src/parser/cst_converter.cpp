@@ -1,9 +1,6 @@
 #include "parser/cst_converter.h"
 
 #include <string>
-#include <unordered_map>
-
-#include <tree_sitter/tree-sitter-jelvi.h>
 
 #include "source/utf8.h"
 
@@ -11,46 +8,11 @@ namespace jelvi {
 
 std::string_view node_kind(TSNode node) { return ts_node_type(node); }
 
-namespace {
-
-struct TextHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
-};
-
-// The field ids of the language by name, read once: the runtime's own lookup by name compares the
-// name with every field name on each call.
-TSFieldId field_id(std::string_view field) {
-  static const auto ids = [] {
-    std::unordered_map<std::string, TSFieldId, TextHash, std::equal_to<>> by_name;
-    const TSLanguage *language = tree_sitter_jelvi();
-    const uint32_t count = ts_language_field_count(language);
-    for (uint32_t id = 1; id <= count; ++id) {
-      if (const char *name = ts_language_field_name_for_id(language, static_cast<TSFieldId>(id))) {
-        by_name.try_emplace(name, static_cast<TSFieldId>(id));
-      }
-    }
-    return by_name;
-  }();
-  auto found = ids.find(field);
-  return found == ids.end() ? 0 : found->second;
-}
-
-}  // namespace
-
-std::optional<TSNode> field_child(TSNode node, std::string_view field) {
-  const TSFieldId id = field_id(field);
-  if (id == 0) return std::nullopt;
-  const TSNode child = ts_node_child_by_field_id(node, id);
-  if (ts_node_is_null(child)) return std::nullopt;
-  return child;
-}
-
 bool next_non_comment_child(TSTreeCursor &cursor, bool include_current) {
   if (!include_current && !ts_tree_cursor_goto_next_sibling(&cursor)) return false;
   do {
     const TSNode child = ts_tree_cursor_current_node(&cursor);
-    if (ts_node_is_named(child) && node_kind(child) != "comment") return true;
+    if (ts_node_is_named(child) && syntax_kind(child) != SyntaxKind::Comment) return true;
   } while (ts_tree_cursor_goto_next_sibling(&cursor));
   return false;
 }
@@ -97,18 +59,17 @@ SpannedText CstConverter::convert_type_ref(TSNode node) const {
   return SpannedText{node_text(node), node_source_ref(node)};
 }
 
-std::optional<TSNode> CstConverter::required_child(TSNode node, std::string_view field) {
+std::optional<TSNode> CstConverter::required_child(TSNode node, SyntaxField field) {
   std::optional<TSNode> child = field_child(node, field);
   if (!child) {
     push_formatted_diagnostic(ParseDiagnosticCode::MissingField, node,
                               "CST node `" + std::string(node_kind(node)) +
-                                  "` is missing field `" + std::string(field) + "`");
+                                  "` is missing field `" + std::string(syntax_field_name(field)) + "`");
   }
   return child;
 }
 
-std::optional<std::string> CstConverter::required_field_text(TSNode node,
-                                                             std::string_view field) {
+std::optional<std::string> CstConverter::required_field_text(TSNode node, SyntaxField field) {
   const std::optional<TSNode> child = required_child(node, field);
   if (!child) return std::nullopt;
   return node_text(*child);

@@ -11,17 +11,16 @@
 
 #include <tree_sitter/api.h>
 
-#include "air/source_ref.h"
+#include "source/source_ref.h"
 #include "parser/ast/spanned_text.h"
 #include "parser/parse_diagnostic.h"
+#include "parser/syntax_ids.h"
 
 namespace jelvi {
 
-// The node's kind, e.g. "call_statement", "ERROR", or the text of an anonymous token.
+// The node's kind name, e.g. "call_statement", "ERROR", or the text of an anonymous token; for
+// messages (the converters act on syntax_kind).
 std::string_view node_kind(TSNode node);
-
-// The child under `field`, or nothing; reports nothing.
-std::optional<TSNode> field_child(TSNode node, std::string_view field);
 
 // Positions `cursor` on the next named child that is not a comment, starting with the cursor's
 // current node when `include_current` is set. Returns false when no such child is left.
@@ -47,8 +46,8 @@ class CstConverter {
   SpannedText convert_type_ref(TSNode node) const;
 
   // The child under `field`; when there is none, reports code 4 at `node` and returns nothing.
-  std::optional<TSNode> required_child(TSNode node, std::string_view field);
-  std::optional<std::string> required_field_text(TSNode node, std::string_view field);
+  std::optional<TSNode> required_child(TSNode node, SyntaxField field);
+  std::optional<std::string> required_field_text(TSNode node, SyntaxField field);
 
   // The named children in source order, comments left out.
   std::vector<TSNode> named_children(TSNode node) const;

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "air/source_ref.h"
+#include "source/source_ref.h"
 
 namespace jelvi {
 

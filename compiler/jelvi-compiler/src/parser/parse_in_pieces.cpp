@@ -6,6 +6,7 @@
 
 #include <tree_sitter/tree-sitter-jelvi.h>
 
+#include "parser/bounded_parse.h"
 #include "parser/converters.h"
 #include "parser/syntax_tree_depth.h"
 
@@ -57,8 +58,10 @@ std::optional<LineStart> piece_end(const std::vector<LineStart> &starts, std::si
   return starts[index + 1];
 }
 
-TreeHandle parse_piece(TSParser *parser, std::string_view source, LineStart start,
-                       std::optional<LineStart> end) {
+namespace {
+
+// Confines the parser to the piece from `start` to `end` (or to the end of the text).
+bool include_only_piece(TSParser *parser, LineStart start, std::optional<LineStart> end) {
   constexpr std::uint32_t kNoEnd = std::numeric_limits<std::uint32_t>::max();
   const TSRange range{
       .start_point = TSPoint{start.row, 0},
@@ -66,16 +69,27 @@ TreeHandle parse_piece(TSParser *parser, std::string_view source, LineStart star
       .start_byte = start.byte,
       .end_byte = end ? end->byte : kNoEnd,
   };
-  if (!ts_parser_set_included_ranges(parser, &range, 1)) return nullptr;
+  return ts_parser_set_included_ranges(parser, &range, 1);
+}
+
+}  // namespace
+
+TreeHandle parse_piece(TSParser *parser, std::string_view source, LineStart start,
+                       std::optional<LineStart> end) {
+  if (!include_only_piece(parser, start, end)) return nullptr;
   return parse_tree(parser, source);
 }
 
 TreeHandle parse_clean_piece(TSParser *parser, std::string_view source, LineStart start,
                              std::optional<LineStart> end) {
+  if (!include_only_piece(parser, start, end)) return nullptr;
   // The scanner counts the `indent_error` tokens it produces: a walk of the tree for them would
   // cost a fifth of the parse.
   const unsigned long indent_errors_before = jelvi_scanner_indent_errors_produced();
-  TreeHandle tree = parse_piece(parser, source, start, end);
+  // A piece with an error is of no use, so its parse ends there, before any costly recovery.
+  const std::size_t piece_bytes = (end ? end->byte : source.size()) - start.byte;
+  TreeHandle tree =
+      parse_tree_bounded(parser, source, parse_work_budget(piece_bytes), true).tree;
   if (!tree || jelvi_scanner_indent_errors_produced() != indent_errors_before) return nullptr;
   const TSNode root = ts_tree_root_node(tree.get());
   if (ts_node_has_error(root) || find_node_past_depth(root, kMaxSyntaxTreeDepth)) return nullptr;

@@ -5,11 +5,13 @@
 
 #include <tree_sitter/tree-sitter-jelvi.h>
 
+#include "parser/bounded_parse.h"
 #include "parser/converters.h"
 #include "parser/parse_in_pieces.h"
 #include "parser/syntax_error_hint.h"
 #include "parser/syntax_tree_depth.h"
 #include "parser/tree_sitter_handles.h"
+#include "parser/whole_parse.h"
 
 namespace jelvi {
 
@@ -22,10 +24,7 @@ std::optional<ParseDiagnostic> check_depth(const std::string &source_id, std::st
                                            TSNode root) {
   const std::optional<TSNode> node = find_node_past_depth(root, kMaxSyntaxTreeDepth);
   if (!node) return std::nullopt;
-  CstConverter converter(source_id, source);
-  return ParseDiagnostic{"Jelvi source nests too deeply: syntax tree depth exceeds " +
-                             std::to_string(kMaxSyntaxTreeDepth),
-                         converter.node_source_ref(*node), Code::UnsupportedNode};
+  return too_deep_at(source_id, source, *node);
 }
 
 ParseOutcome single_diagnostic(ParseDiagnostic diagnostic) {
@@ -47,7 +46,9 @@ ParseOutcome parse_source(std::string source_id, std::string_view source,
   // The parser's offsets are 32-bit; a longer text cannot be parsed faithfully.
   if (source.size() > std::numeric_limits<uint32_t>::max()) return report_missing_tree(source_id);
 
-  if (source.size() >= pieces.min_source_bytes) {
+  // A nest far too deep is not worth parsing in pieces: the whole parse reports it at less cost.
+  if (source.size() >= pieces.min_source_bytes &&
+      !find_bracket_nesting_past(source, kMaxBracketNesting)) {
     if (std::optional<SourceFileAst> syntax_tree = parse_in_pieces(source_id, source,
                                                                    pieces.piece_bytes)) {
       return ParseOutcome{{}, std::move(syntax_tree)};
@@ -55,7 +56,9 @@ ParseOutcome parse_source(std::string source_id, std::string_view source,
   }
 
   const ParserHandle parser = new_jelvi_parser();
-  const TreeHandle tree = parse_tree(parser.get(), source);
+  WholeParse whole = parse_whole_bounded(parser.get(), source_id, source);
+  if (whole.diagnostic) return single_diagnostic(std::move(*whole.diagnostic));
+  const TreeHandle tree = std::move(whole.tree);
   if (!tree) return report_missing_tree(source_id);
 
   const TSNode root = ts_tree_root_node(tree.get());
@@ -112,17 +115,37 @@ std::optional<ParseDiagnostic> check_syntax_errors(const std::string &source_id,
                                                    std::string_view source, TSNode root) {
   const std::optional<TSNode> node = find_error_node(root);
   if (!node) return std::nullopt;
-  const std::string kind = ts_node_is_missing(*node) ? "MISSING" : std::string(node_kind(*node));
+  return syntax_error_at(source_id, source, *node);
+}
+
+ParseDiagnostic syntax_error_at(const std::string &source_id, std::string_view source,
+                                TSNode node) {
+  const std::string_view kind = ts_node_is_missing(node) ? "MISSING" : node_kind(node);
+  const CstConverter converter(source_id, source);
+  return syntax_error_at(source, kind, converter.node_source_ref(node));
+}
+
+ParseDiagnostic syntax_error_at(std::string_view source, std::string_view kind, SourceRef where) {
   const std::string_view hint = choose_syntax_error_hint(source);
   std::string message;
   if (hint == kDefaultSyntaxErrorHint) {
-    message = "Jelvi compiler rejects recovered Tree-sitter syntax node `" + kind +
+    message = "Jelvi compiler rejects recovered Tree-sitter syntax node `" + std::string(kind) +
               "`; source must parse without ERROR or MISSING nodes";
   } else {
-    message = std::string(hint) + " Tree-sitter recovery node: `" + kind + "`.";
+    message = std::string(hint) + " Tree-sitter recovery node: `" + std::string(kind) + "`.";
   }
+  return ParseDiagnostic{std::move(message), std::move(where), Code::SyntaxError};
+}
+
+ParseDiagnostic too_deep_at(const std::string &source_id, std::string_view source, TSNode node) {
   const CstConverter converter(source_id, source);
-  return ParseDiagnostic{std::move(message), converter.node_source_ref(*node), Code::SyntaxError};
+  return too_deep_at(converter.node_source_ref(node));
+}
+
+ParseDiagnostic too_deep_at(SourceRef where) {
+  return ParseDiagnostic{"Jelvi source nests too deeply: syntax tree depth exceeds " +
+                             std::to_string(kMaxSyntaxTreeDepth),
+                         std::move(where), Code::UnsupportedNode};
 }
 
 ParseOutcome report_missing_tree(const std::string &source_id) {

@@ -42,6 +42,17 @@ std::optional<TSNode> find_error_node(TSNode node);
 std::optional<ParseDiagnostic> check_syntax_errors(const std::string &source_id,
                                                    std::string_view source, TSNode root);
 
+// The code-0 diagnostic for a recovery node, with a hint; and the same at a span without a node,
+// for a recovery node of `kind`.
+ParseDiagnostic syntax_error_at(const std::string &source_id, std::string_view source,
+                                TSNode node);
+ParseDiagnostic syntax_error_at(std::string_view source, std::string_view kind, SourceRef where);
+
+// The diagnostic for a node deeper than the later stages can safely recurse, or at a span where
+// the text nests past that depth.
+ParseDiagnostic too_deep_at(const std::string &source_id, std::string_view source, TSNode node);
+ParseDiagnostic too_deep_at(SourceRef where);
+
 ParseOutcome report_missing_tree(const std::string &source_id);
 
 // Converts a tree that passed the syntax check; all or nothing: any diagnostic withholds the tree.

@@ -12,7 +12,7 @@ namespace {
 // The levels that the children of `node` add: one, or the number of parts of an interpolated
 // string.
 std::size_t child_level_increment(TSNode node) {
-  if (node_kind(node) != "interpolated_string") return 1;
+  if (syntax_kind(node) != SyntaxKind::InterpolatedString) return 1;
   std::size_t parts = 0;
   TSTreeCursor cursor = ts_tree_cursor_new(node);
   if (ts_tree_cursor_goto_first_child(&cursor) && next_non_comment_child(cursor, true)) {

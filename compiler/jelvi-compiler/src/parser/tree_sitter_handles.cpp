@@ -5,6 +5,8 @@
 
 #include <tree_sitter/tree-sitter-jelvi.h>
 
+#include "parser/syntax_ids.h"
+
 namespace jelvi {
 
 namespace {
@@ -28,15 +30,21 @@ ParserHandle new_jelvi_parser() {
   if (!ts_parser_set_language(parser.get(), tree_sitter_jelvi())) {
     throw std::logic_error("Jelvi Tree-sitter language should load");
   }
+  // The converters' node kinds and fields, resolved from the language before the first tree.
+  jelvi_syntax_ids();
   return parser;
 }
 
 TreeHandle parse_tree(TSParser *parser, std::string_view source) {
+  return parse_tree(parser, source, TSParseOptions{});
+}
+
+TreeHandle parse_tree(TSParser *parser, std::string_view source, TSParseOptions options) {
   TSInput input{};
   input.payload = &source;
   input.read = read_source;
   input.encoding = TSInputEncodingUTF8;
-  return TreeHandle(ts_parser_parse(parser, nullptr, input));
+  return TreeHandle(ts_parser_parse_with_options(parser, nullptr, input, options));
 }
 
 }  // namespace jelvi

@@ -24,5 +24,7 @@ ParserHandle new_jelvi_parser();
 // Parses `source` (at most 4 GiB - 1) within the parser's included ranges; null when the parser
 // gives up.
 TreeHandle parse_tree(TSParser *parser, std::string_view source);
+// The same, watched by the options' progress callback, which may stop the parse (null then).
+TreeHandle parse_tree(TSParser *parser, std::string_view source, TSParseOptions options);
 
 }  // namespace jelvi

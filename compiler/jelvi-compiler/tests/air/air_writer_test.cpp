@@ -43,7 +43,6 @@ TEST(AirDocumentText, FullDocumentMatchesGolden) {
 TEST(AirDocumentValue, FullDocumentMatchesGoldenWithSortedKeys) {
   EXPECT_EQ(print_json_text(write_air_document_value(full_document())),
             read_fixture("full_document.value.json"));
-  EXPECT_EQ(air_document_to_value(full_document()), write_air_document_value(full_document()));
 }
 
 // The value form's text written straight from the document is what printing the value gives,

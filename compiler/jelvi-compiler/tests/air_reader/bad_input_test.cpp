@@ -162,7 +162,7 @@ TEST(BadInput, KeysAndTextsThatAreNotUtf8) {
   EXPECT_EQ(testing::read_outcome<AirTriggerLimits>(std::move(limits)),
             "invalid type: string \"\\xc3(\\x80\", expected u64");
   JsonValue mode = JsonValue(std::string("st\xf0op"));
-  EXPECT_EQ(error_of(read_air_enum<AirFailureMode>(std::move(mode))),
+  EXPECT_EQ(error_of(read_air_value<AirFailureMode>(std::move(mode))),
             "unknown variant `st\xf0op`, expected `fallback` or `stop`");
 }
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "air_reader/enum_variant_reader.h"
+#include "air_reader/record_reader.h"
 #include "read_test_support.h"
 
 namespace jelvi {
@@ -27,17 +27,17 @@ void expect_every_variant_reads() {
     const std::string name(AirEnumTraits<E>::names[position]);
     const E expected = static_cast<E>(position);
     JsonValue as_string(name);
-    auto by_name = read_air_enum<E>(std::move(as_string));
+    auto by_name = read_air_value<E>(std::move(as_string));
     ASSERT_TRUE(by_name.ok()) << type_name << " " << name << ": " << error_of(by_name);
     EXPECT_EQ(by_name.value(), expected) << type_name << " " << name;
 
     JsonValue as_map = JsonValue::object();
     as_map[name] = nullptr;
-    auto by_map = read_air_enum<E>(std::move(as_map));
+    auto by_map = read_air_value<E>(std::move(as_map));
     ASSERT_TRUE(by_map.ok()) << type_name << " " << name << ": " << error_of(by_map);
     EXPECT_EQ(by_map.value(), expected) << type_name << " " << name;
 
-    auto optional = read_optional_air_enum<E>(JsonValue(name));
+    auto optional = read_air_value<std::optional<E>>(JsonValue(name));
     ASSERT_TRUE(optional.ok()) << type_name << " " << name;
     EXPECT_EQ(optional.value(), std::optional<E>(expected)) << type_name << " " << name;
   }
@@ -56,7 +56,7 @@ struct UnknownNameCase {
 
 template <class E>
 std::string read_error(JsonValue&& value) {
-  return error_of(read_air_enum<E>(std::move(value)));
+  return error_of(read_air_value<E>(std::move(value)));
 }
 
 TEST(EnumReaders, AnUnknownNameListsEveryNameInTableOrder) {
@@ -133,29 +133,29 @@ TEST(EnumReaders, ShapesAndNamesOtherThanAVariantFail) {
 }
 
 TEST(EnumReaders, EachEnumerationMatchesAgainstItsOwnNames) {
-  auto mode = read_air_enum<AirFailureMode>(parse_json("\"stop\""));
-  auto kind = read_air_enum<AirFlowNodeKind>(parse_json("\"stop\""));
-  auto stop_map = read_air_enum<AirFailureMode>(parse_json("{\"stop\": null}"));
+  auto mode = read_air_value<AirFailureMode>(parse_json("\"stop\""));
+  auto kind = read_air_value<AirFlowNodeKind>(parse_json("\"stop\""));
+  auto stop_map = read_air_value<AirFailureMode>(parse_json("{\"stop\": null}"));
   ASSERT_TRUE(mode.ok() && kind.ok() && stop_map.ok());
   EXPECT_EQ(static_cast<int>(mode.value()), 1);
   EXPECT_EQ(static_cast<int>(kind.value()), 12);
   EXPECT_EQ(stop_map.value(), AirFailureMode::Stop);
   EXPECT_EQ(read_error<AirFlowEdgeRole>(parse_json("true")),
             "invalid type: boolean `true`, expected string or map");
-  auto role = read_air_enum<AirFlowEdgeRole>(parse_json("\"true\""));
+  auto role = read_air_value<AirFlowEdgeRole>(parse_json("\"true\""));
   ASSERT_TRUE(role.ok());
   EXPECT_EQ(role.value(), AirFlowEdgeRole::True);
 }
 
 TEST(EnumReaders, TheOptionalFormTakesNullAsAbsentOnly) {
-  auto absent = read_optional_air_enum<AirExpressionOperator>(parse_json("null"));
+  auto absent = read_air_value<std::optional<AirExpressionOperator>>(parse_json("null"));
   ASSERT_TRUE(absent.ok());
   EXPECT_FALSE(absent.value().has_value());
   EXPECT_EQ(read_error<AirExpressionKind>(parse_json("null")),
             "invalid type: null, expected string or map");
-  EXPECT_EQ(error_of(read_optional_air_enum<AirHumanApprovalMode>(parse_json("{}"))),
+  EXPECT_EQ(error_of(read_air_value<std::optional<AirHumanApprovalMode>>(parse_json("{}"))),
             "invalid value: map, expected map with a single key");
-  EXPECT_EQ(error_of(read_optional_air_enum<AirUserInteractionMode>(parse_json("\"tell\""))),
+  EXPECT_EQ(error_of(read_air_value<std::optional<AirUserInteractionMode>>(parse_json("\"tell\""))),
             "unknown variant `tell`, expected `show` or `ask`");
 }
 

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "air/air_document.h"
-#include "air/source_ref.h"
+#include "source/source_ref.h"
 
 namespace jelvi::testing {
 

@@ -169,16 +169,19 @@ TEST(TapeRoundTrip, WrongMembersOnATapeGiveTheReadersErrors) {
        "{'from_node_id': 'a', 'to_node_id': 'b', 'role': 'loop_exit'}", {}, "ok"},
       {"an enumeration as a number", tape_outcome<AirFlowEdge>,
        "{'from_node_id': 'a', 'to_node_id': 'b', 'role': 3}", {},
-       "invalid type: integer `3`, expected string"},
+       "invalid type: integer `3`, expected string or map"},
       {"an unknown enumeration name", tape_outcome<AirFlowEdge>,
        "{'from_node_id': 'a', 'to_node_id': 'b', 'role': 'sideways'}", {},
        "unknown variant `sideways`, expected one of `next`, `true`, `false`, `loop_next`, "
        "`loop_exit`, `failure`, `fallback`, `expired`, `rejected`"},
       {"a list that is no array", tape_outcome<AirSignature>,
        "{'inputs': {}, 'output_type': null}", {}, "invalid type: map, expected a sequence"},
+      // JSON data laid out as events reads as the same datum.
       {"a text where JSON data belongs", tape_outcome<AirTypeField>,
-       "{'name': 'f', 'type_ref': 't', 'default': 'x', 'source_ref': $S}", {},
-       "invalid type: string \"x\", expected JSON data"},
+       "{'name': 'f', 'type_ref': 't', 'default': 'x', 'source_ref': $S}", {}, "ok"},
+      {"an object where JSON data belongs", tape_outcome<AirTypeField>,
+       "{'name': 'f', 'type_ref': 't', 'constraints': {'min': [1, {'a': null}]}, 'source_ref': $S}",
+       {}, "ok"},
       // JSON data reads as from a JSON value, whatever member it stands for.
       {"JSON data for a default", tape_outcome<AirTypeField>,
        "{'name': 'f', 'type_ref': 't', 'default': {'x': [1]}, 'source_ref': $S}", {"default"},

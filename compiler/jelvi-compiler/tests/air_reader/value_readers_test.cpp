@@ -1,4 +1,5 @@
-// The found-value texts, the value readers, the optional readers and the list and map readers.
+// The found-value texts, and the readers of member values by kind: numbers, texts, optionals,
+// lists and maps, each read as the record readers read a member of that type.
 
 #include <cmath>
 #include <cstdint>
@@ -8,7 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "air_reader/read_messages.h"
-#include "air_reader/value_readers.h"
+#include "air/boxed_optional.h"
+#include "air_reader/record_reader.h"
 #include "read_test_support.h"
 
 namespace jelvi {
@@ -106,8 +108,8 @@ TEST(NumberReaders, AcceptOnlyUnsignedIntegersUnderTheirOwnWord) {
       {"{}", 0, "invalid type: map, expected %"},
   };
   for (const NumberCase& c : cases) {
-    auto u64 = read_json_u64(parse_json(c.json));
-    auto usize = read_json_usize(parse_json(c.json));
+    auto u64 = read_air_value<std::uint64_t>(parse_json(c.json));
+    auto usize = read_air_value<std::size_t>(parse_json(c.json), AirNumberWord::Size);
     if (*c.error == '\0') {
       ASSERT_TRUE(u64.ok()) << c.json;
       ASSERT_TRUE(usize.ok()) << c.json;
@@ -121,50 +123,50 @@ TEST(NumberReaders, AcceptOnlyUnsignedIntegersUnderTheirOwnWord) {
 }
 
 TEST(NumberReaders, ReadANonNegativeSignedNumberAsUnsigned) {
-  auto read = read_json_u64(JsonValue(std::int64_t{42}));
+  auto read = read_air_value<std::uint64_t>(JsonValue(std::int64_t{42}));
   ASSERT_TRUE(read.ok());
   EXPECT_EQ(read.value(), 42u);
-  EXPECT_EQ(error_of(read_json_usize(JsonValue(std::int64_t{-3}))),
+  EXPECT_EQ(error_of(read_air_value<std::size_t>(JsonValue(std::int64_t{-3}), AirNumberWord::Size)),
             "invalid value: integer `-3`, expected usize");
 }
 
 TEST(OptionalReaders, NullIsAbsentAndEverythingElseGoesToThePlainReader) {
-  auto u64 = read_optional_json_u64(parse_json("null"));
+  auto u64 = read_air_value<std::optional<std::uint64_t>>(parse_json("null"));
   ASSERT_TRUE(u64.ok());
   EXPECT_FALSE(u64.value().has_value());
-  EXPECT_EQ(error_of(read_optional_json_u64(parse_json("-1"))),
+  EXPECT_EQ(error_of(read_air_value<std::optional<std::uint64_t>>(parse_json("-1"))),
             "invalid value: integer `-1`, expected u64");
-  auto zero = read_optional_json_u64(parse_json("0"));
+  auto zero = read_air_value<std::optional<std::uint64_t>>(parse_json("0"));
   ASSERT_TRUE(zero.ok());
   EXPECT_EQ(zero.value(), std::optional<std::uint64_t>(0));
 
-  EXPECT_EQ(error_of(read_json_text(parse_json("null"))), "invalid type: null, expected a string");
-  auto text = read_optional_json_text(parse_json("null"));
+  EXPECT_EQ(error_of(read_air_value<std::string>(parse_json("null"))), "invalid type: null, expected a string");
+  auto text = read_air_value<std::optional<std::string>>(parse_json("null"));
   ASSERT_TRUE(text.ok());
   EXPECT_FALSE(text.value().has_value());
-  EXPECT_EQ(error_of(read_optional_json_text(parse_json("7"))),
+  EXPECT_EQ(error_of(read_air_value<std::optional<std::string>>(parse_json("7"))),
             "invalid type: integer `7`, expected a string");
-  auto empty = read_optional_json_text(parse_json("\"\""));
+  auto empty = read_air_value<std::optional<std::string>>(parse_json("\"\""));
   ASSERT_TRUE(empty.ok());
   EXPECT_EQ(empty.value(), std::optional<std::string>(""));
 
-  auto no_bool = read_optional_json_bool(parse_json("null"));
+  auto no_bool = read_air_value<std::optional<bool>>(parse_json("null"));
   ASSERT_TRUE(no_bool.ok());
   EXPECT_FALSE(no_bool.value().has_value());
-  auto falsehood = read_optional_json_bool(parse_json("false"));
+  auto falsehood = read_air_value<std::optional<bool>>(parse_json("false"));
   ASSERT_TRUE(falsehood.ok());
   EXPECT_EQ(falsehood.value(), std::optional<bool>(false));
-  EXPECT_EQ(error_of(read_optional_json_bool(parse_json("\"true\""))),
+  EXPECT_EQ(error_of(read_air_value<std::optional<bool>>(parse_json("\"true\""))),
             "invalid type: string \"true\", expected a boolean");
 }
 
 TEST(OptionalReaders, AJsonValueIsKeptWholeWithItsNestedNulls) {
-  auto absent = read_optional_json_value(parse_json("null"));
+  auto absent = read_air_value<BoxedOptional<JsonValue>>(parse_json("null"));
   ASSERT_TRUE(absent.ok());
   EXPECT_FALSE(absent.value().has_value());
   for (const char* text : {"[null]", "0", "-1", "1.5", "false", "\"\"", "[]", "{}",
                            "{\"a\": [null, {\"b\": null}]}"}) {
-    auto kept = read_optional_json_value(parse_json(text));
+    auto kept = read_air_value<BoxedOptional<JsonValue>>(parse_json(text));
     ASSERT_TRUE(kept.ok()) << text;
     ASSERT_TRUE(kept.value().has_value()) << text;
     EXPECT_EQ(*kept.value(), parse_json(text)) << text;
@@ -181,27 +183,27 @@ TEST(OptionalReaders, ADeeplyNestedValueIsMovedNotRebuilt) {
     outer.get_ref<JsonArray&>().push_back(std::move(deep));
     deep = std::move(outer);
   }
-  auto kept = read_optional_json_value(std::move(deep));
+  auto kept = read_air_value<BoxedOptional<JsonValue>>(std::move(deep));
   ASSERT_TRUE(kept.ok());
   ASSERT_TRUE(kept.value().has_value());
   EXPECT_TRUE(kept.value()->is_array());
 }
 
 TEST(ListReaders, ReadInOrderAndStopAtTheFirstBadElement) {
-  auto empty = read_string_list(parse_json("[]"));
+  auto empty = read_air_value<std::vector<std::string>>(parse_json("[]"));
   ASSERT_TRUE(empty.ok());
   EXPECT_TRUE(empty.value().empty());
-  auto texts = read_string_list(parse_json("[\"b\", \"a\", \"\"]"));
+  auto texts = read_air_value<std::vector<std::string>>(parse_json("[\"b\", \"a\", \"\"]"));
   ASSERT_TRUE(texts.ok());
   EXPECT_EQ(texts.value(), (std::vector<std::string>{"b", "a", ""}));
-  EXPECT_EQ(error_of(read_string_list(parse_json("[\"a\", 1]"))),
+  EXPECT_EQ(error_of(read_air_value<std::vector<std::string>>(parse_json("[\"a\", 1]"))),
             "invalid type: integer `1`, expected a string");
-  EXPECT_EQ(error_of(read_string_list(parse_json("[\"a\", null, 2]"))),
+  EXPECT_EQ(error_of(read_air_value<std::vector<std::string>>(parse_json("[\"a\", null, 2]"))),
             "invalid type: null, expected a string");
-  EXPECT_EQ(error_of(read_string_list(parse_json("null"))),
+  EXPECT_EQ(error_of(read_air_value<std::vector<std::string>>(parse_json("null"))),
             "invalid type: null, expected a sequence");
-  EXPECT_EQ(error_of(read_string_list(parse_json("{}"))), "invalid type: map, expected a sequence");
-  EXPECT_EQ(error_of(read_string_list(parse_json("\"a\""))),
+  EXPECT_EQ(error_of(read_air_value<std::vector<std::string>>(parse_json("{}"))), "invalid type: map, expected a sequence");
+  EXPECT_EQ(error_of(read_air_value<std::vector<std::string>>(parse_json("\"a\""))),
             "invalid type: string \"a\", expected a sequence");
 }
 
@@ -214,27 +216,27 @@ TEST(ListReaders, ReserveAtMostOneMebibyteOfElements) {
 }
 
 TEST(MapReaders, KeepKeysInByteOrderAndCheckValues) {
-  auto texts = read_string_map_value(parse_json("{\"b\": \"2\", \"a\": \"1\", \"\": \"0\"}"));
+  auto texts = read_air_value<std::map<std::string, std::string>>(parse_json("{\"b\": \"2\", \"a\": \"1\", \"\": \"0\"}"));
   ASSERT_TRUE(texts.ok());
   EXPECT_EQ(texts.value(),
             (std::map<std::string, std::string>{{"", "0"}, {"a", "1"}, {"b", "2"}}));
-  EXPECT_EQ(error_of(read_string_map_value(parse_json("{\"a\": null}"))),
+  EXPECT_EQ(error_of(read_air_value<std::map<std::string, std::string>>(parse_json("{\"a\": null}"))),
             "invalid type: null, expected a string");
-  EXPECT_EQ(error_of(read_string_map_value(parse_json("{\"a\": \"x\", \"b\": 3}"))),
+  EXPECT_EQ(error_of(read_air_value<std::map<std::string, std::string>>(parse_json("{\"a\": \"x\", \"b\": 3}"))),
             "invalid type: integer `3`, expected a string");
-  EXPECT_EQ(error_of(read_string_map_value(parse_json("null"))),
+  EXPECT_EQ(error_of(read_air_value<std::map<std::string, std::string>>(parse_json("null"))),
             "invalid type: null, expected a map");
-  EXPECT_EQ(error_of(read_string_map_value(parse_json("[]"))),
+  EXPECT_EQ(error_of(read_air_value<std::map<std::string, std::string>>(parse_json("[]"))),
             "invalid type: sequence, expected a map");
 
-  auto values = read_json_value_map_value(parse_json("{\"min\": 1, \"none\": null, \"f\": [1.5]}"));
+  auto values = read_air_value<JsonObject>(parse_json("{\"min\": 1, \"none\": null, \"f\": [1.5]}"));
   ASSERT_TRUE(values.ok());
   ASSERT_EQ(values.value().size(), 3u);
   EXPECT_TRUE(values.value().at("none").is_null());
   EXPECT_EQ(values.value().at("f"), parse_json("[1.5]"));
-  EXPECT_EQ(error_of(read_json_value_map_value(parse_json("null"))),
+  EXPECT_EQ(error_of(read_air_value<JsonObject>(parse_json("null"))),
             "invalid type: null, expected a map");
-  EXPECT_EQ(error_of(read_json_value_map_value(parse_json("7"))),
+  EXPECT_EQ(error_of(read_air_value<JsonObject>(parse_json("7"))),
             "invalid type: integer `7`, expected a map");
 }
 

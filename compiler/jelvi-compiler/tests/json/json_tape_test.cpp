@@ -2,12 +2,17 @@
 
 #include "json/json_tape.h"
 
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "json/json_decode.h"
 
 namespace jelvi {
 namespace {
@@ -110,6 +115,105 @@ TEST(JsonTape, SkipValueStepsOverOneWholeValue) {
     JsonTapeCursor cursor(tape);
     EXPECT_EQ(cursor.skip_value(), c.skipped) << c.label;
     EXPECT_EQ(cursor.position(), c.stops_at) << c.label;
+  }
+}
+
+// A JSON value replayed as events: numbers keep their kind (a non-negative one is unsigned, as
+// the value form writes it), texts move onto the tape, and a binary value travels whole.
+TEST(JsonTape, AJsonValueReplaysAsItsEvents) {
+  const std::string long_text(100, 'y');
+  JsonValue value = JsonValue::object();
+  value["b"] = JsonValue::array({std::uint64_t{7}, std::int64_t{-2}, std::int64_t{3}, 1.5, nullptr});
+  value["a"] = long_text;
+  value["c"] = JsonValue::binary({1});
+  value["d"] = JsonValue::object();
+  JsonTape tape;
+  append_json_value_events(std::move(value), tape);
+
+  JsonTapeCursor cursor(tape);
+  auto next = [&](JsonTapeEvent expected) {
+    EXPECT_EQ(cursor.event(), expected) << "at " << cursor.position();
+    cursor.advance();
+  };
+  next(JsonTapeEvent::BeginObject);
+  EXPECT_EQ(cursor.text(), "a");  // keys in the order the object keeps them
+  next(JsonTapeEvent::Key);
+  EXPECT_EQ(cursor.take_text(), long_text);
+  next(JsonTapeEvent::Text);
+  next(JsonTapeEvent::Key);
+  EXPECT_EQ(cursor.word(), 5u);
+  next(JsonTapeEvent::BeginArray);
+  EXPECT_EQ(cursor.word(), 7u);
+  next(JsonTapeEvent::Unsigned);
+  EXPECT_EQ(cursor.integer(), -2);
+  next(JsonTapeEvent::Integer);
+  EXPECT_EQ(cursor.word(), 3u);
+  next(JsonTapeEvent::Unsigned);
+  EXPECT_EQ(cursor.floating(), 1.5);
+  next(JsonTapeEvent::Float);
+  next(JsonTapeEvent::Null);
+  next(JsonTapeEvent::EndArray);
+  EXPECT_EQ(cursor.text(), "c");
+  next(JsonTapeEvent::Key);
+  EXPECT_TRUE(cursor.data().is_binary());
+  next(JsonTapeEvent::Data);
+  next(JsonTapeEvent::Key);
+  next(JsonTapeEvent::BeginObject);
+  next(JsonTapeEvent::EndObject);
+  next(JsonTapeEvent::EndObject);
+  EXPECT_EQ(cursor.event(), JsonTapeEvent::Finished);
+}
+
+// Replayed and taken back, a value is itself, however deep it is.
+TEST(JsonTape, TakeValueRebuildsWhatWasReplayed) {
+  const char* texts[] = {"null", "true", "0", "-9223372036854775808", "18446744073709551615",
+                         "2.5", "\"x\"", "[]", "{}",
+                         "{\"a\": [1, {\"b\": null, \"c\": [[], {}]}], \"d\": -0.0}"};
+  for (const char* text : texts) {
+    JsonValue value = *decode_json_text(text);
+    JsonTape tape;
+    append_json_value_events(JsonValue(value), tape);
+    tape.null_value();  // what follows is left where it is
+    JsonTapeCursor cursor(tape);
+    JsonValue taken;
+    ASSERT_TRUE(cursor.take_value(taken)) << text;
+    EXPECT_EQ(taken, value) << text;
+    EXPECT_EQ(taken.type(), value.type()) << text;
+    EXPECT_EQ(cursor.event(), JsonTapeEvent::Null) << text;
+  }
+
+  constexpr int kDepth = 100'000;
+  JsonTape deep;
+  for (int level = 0; level < kDepth; ++level) deep.begin_array(1);
+  for (int level = 0; level < kDepth; ++level) deep.end_array();
+  JsonTapeCursor cursor(deep);
+  JsonValue taken;
+  ASSERT_TRUE(cursor.take_value(taken));
+  EXPECT_EQ(cursor.event(), JsonTapeEvent::Finished);
+  JsonTape replayed;
+  append_json_value_events(std::move(taken), replayed);
+  JsonTapeCursor again(replayed);
+  EXPECT_TRUE(again.skip_value());
+  EXPECT_EQ(again.position(), 2u * kDepth);
+}
+
+TEST(JsonTape, TakeValueRefusesWhatIsNoWholeValue) {
+  using Build = std::function<void(JsonTape&)>;
+  const std::pair<const char*, Build> cases[] = {
+      {"a key with no value", [](JsonTape& t) { t.begin_object(); t.lasting_key("k"); t.end_object(); }},
+      {"a value with no key", [](JsonTape& t) { t.begin_object(); t.null_value(); t.end_object(); }},
+      {"an end that does not match", [](JsonTape& t) { t.begin_array(0); t.end_object(); }},
+      {"a value that ends early", [](JsonTape& t) { t.begin_array(1); t.null_value(); }},
+      {"a key, not a value", [](JsonTape& t) { t.lasting_key("k"); t.null_value(); }},
+      {"an end, not a value", [](JsonTape& t) { t.end_array(); }},
+      {"an empty tape", [](JsonTape&) {}},
+  };
+  for (const auto& [label, build] : cases) {
+    JsonTape tape;
+    build(tape);
+    JsonTapeCursor cursor(tape);
+    JsonValue taken;
+    EXPECT_FALSE(cursor.take_value(taken)) << label;
   }
 }
 

@@ -19,7 +19,7 @@
 #include "air/air_document.h"
 #include "air/air_enums.h"
 #include "air/diagnostic.h"
-#include "air/source_ref.h"
+#include "source/source_ref.h"
 #include "field_contracts/builtin_types.h"
 #include "json/json_value.h"
 #include "parser/ast/declaration.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "air/source_ref.h"
+#include "source/source_ref.h"
 #include "ast_to_air/declarations/declaration_table.h"
 
 namespace jelvi {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "air/air_document.h"
-#include "air/source_ref.h"
+#include "source/source_ref.h"
 #include "ast_to_air/declarations/declaration_table.h"
 #include "parser/ast/declaration.h"
 #include "parser/ast/spanned_text.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "air/air_document.h"
-#include "air/source_ref.h"
+#include "source/source_ref.h"
 #include "ast_to_air/declarations/declaration_table.h"
 #include "field_contracts/builtin_types.h"
 #include "parser/ast/expression.h"

@@ -10,7 +10,7 @@
 
 #include "air/air_document.h"
 #include "air/air_enums.h"
-#include "air/source_ref.h"
+#include "source/source_ref.h"
 #include "ast_to_air/flow_graph/flow_fragment.h"
 #include "ast_to_air/flow_graph/flow_graph_builder.h"
 #include "parser/ast/statement.h"

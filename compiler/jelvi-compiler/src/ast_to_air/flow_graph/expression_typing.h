@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "air/diagnostic.h"
-#include "air/source_ref.h"
+#include "source/source_ref.h"
 #include "ast_to_air/flow_graph/flow_graph_builder.h"
 #include "ast_to_air/flow_graph/lowered_value.h"
 #include "parser/ast/expression.h"

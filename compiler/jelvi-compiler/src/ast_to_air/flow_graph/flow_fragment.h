@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "air/air_enums.h"
-#include "air/source_ref.h"
+#include "source/source_ref.h"
 
 namespace jelvi {
 

@@ -19,7 +19,7 @@
 #include "air/air_document.h"
 #include "air/air_enums.h"
 #include "air/diagnostic.h"
-#include "air/source_ref.h"
+#include "source/source_ref.h"
 #include "ast_to_air/declarations/declaration_table.h"
 #include "ast_to_air/flow_graph/local_scope.h"
 #include "ast_to_air/flow_graph/lowered_value.h"

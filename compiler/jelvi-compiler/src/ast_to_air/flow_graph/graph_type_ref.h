@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "air/source_ref.h"
+#include "source/source_ref.h"
 #include "ast_to_air/flow_graph/flow_graph_builder.h"
 
 namespace jelvi {

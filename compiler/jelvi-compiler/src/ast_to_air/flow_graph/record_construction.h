@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "air/source_ref.h"
+#include "source/source_ref.h"
 #include "ast_to_air/flow_graph/flow_graph_builder.h"
 #include "ast_to_air/flow_graph/lowered_value.h"
 #include "parser/ast/expression.h"

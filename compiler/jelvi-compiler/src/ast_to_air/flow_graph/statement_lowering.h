@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "air/diagnostic.h"
-#include "air/source_ref.h"
+#include "source/source_ref.h"
 #include "ast_to_air/flow_graph/flow_fragment.h"
 #include "ast_to_air/flow_graph/flow_graph_builder.h"
 #include "parser/ast/statement.h"

@@ -14,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-#include "air/source_ref.h"
+#include "source/source_ref.h"
 #include "parser/ast/expression.h"
 #include "parser/ast/spanned_text.h"
 #include "parser/ast/statement.h"

@@ -18,7 +18,7 @@
 #include <variant>
 #include <vector>
 
-#include "air/source_ref.h"
+#include "source/source_ref.h"
 #include "parser/ast/spanned_text.h"
 
 namespace jelvi {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "air/source_ref.h"
+#include "source/source_ref.h"
 #include "parser/ast/declaration.h"
 #include "parser/ast/expression.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "air/source_ref.h"
+#include "source/source_ref.h"
 
 namespace jelvi {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "air/diagnostic.h"
-#include "air/source_ref.h"
+#include "source/source_ref.h"
 #include "parser/ast/source_file_ast.h"
 
 namespace jelvi::testing_support {

@@ -1,4 +1,4 @@
-#include "air/agent_capability_description_check.h"
+#include "project_air/agent_capability_description_check.h"
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "document_round_trip.h"
+#include "finish/document_round_trip.h"
 
 #include <utility>
 #include <vector>
@@ -8,9 +8,8 @@
 #include "air/air_writer.h"
 #include "air_reader/record_reader.h"
 #include "json/json_tape.h"
-#include "compile_command.h"
 
-namespace jelvi::driver {
+namespace jelvi {
 namespace {
 
 // Each record goes out as the events of its JSON value onto `tape` and is read back from them: the
@@ -22,7 +21,7 @@ void round_trip(R &record, JsonTape &tape) {
   take_air_record_tape(record, tape);
   record = R{};
   auto read_back = read_air_record<R>(tape);
-  if (!read_back) throw_read_back_failure(read_back.error());
+  if (!read_back) throw ReadBackFailure(read_back.error().message);
   record = std::move(read_back).value();
 }
 
@@ -68,4 +67,4 @@ AirDocument round_trip_document(AirDocument document, SourceIdRelativizer &relat
   return finished;
 }
 
-}  // namespace jelvi::driver
+}  // namespace jelvi

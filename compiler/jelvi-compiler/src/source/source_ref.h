@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "air/source_id.h"
+#include "source/source_id.h"
 
 namespace jelvi {
 

@@ -4,7 +4,7 @@
 
 #include "platform/platform.h"
 
-namespace jelvi::driver {
+namespace jelvi {
 
 // The stack the compile runs on. The stages recurse over the syntax tree, whose depth the parser
 // bounds; how much stack one level takes depends on the C++ compiler and its options (unoptimised
@@ -16,4 +16,4 @@ inline constexpr std::size_t kCompileStackBytes = std::size_t{256} << 20;
 
 using platform::run_on_deep_stack;
 
-}  // namespace jelvi::driver
+}  // namespace jelvi

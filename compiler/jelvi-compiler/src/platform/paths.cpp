@@ -1,10 +1,10 @@
-#include "paths.h"
+#include "platform/paths.h"
 
 #include <vector>
 
 #include "platform/platform.h"
 
-namespace jelvi::driver {
+namespace jelvi {
 namespace {
 
 // The components that matter for comparisons: the root, then every name; empty names (a trailing
@@ -78,4 +78,4 @@ std::optional<fs::path> nearest_src_directory(const fs::path &path) {
   return std::nullopt;
 }
 
-}  // namespace jelvi::driver
+}  // namespace jelvi

@@ -1,4 +1,4 @@
-#include "air/source_id.h"
+#include "source/source_id.h"
 
 #include <gtest/gtest.h>
 

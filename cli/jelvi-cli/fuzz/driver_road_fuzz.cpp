@@ -3,6 +3,7 @@
 // way and print the same document. The parse in pieces, forced to a piece per declaration line,
 // must give the whole parse's outcome. Any difference aborts, so the fuzzer keeps the input.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -14,7 +15,6 @@
 
 #include "air_reader/air_reader.h"
 #include "compile_command.h"
-#include "deep_stack_thread.h"
 #include "json/json_decode.h"
 #include "parser/parse_in_pieces.h"
 #include "parser/parse_source.h"
@@ -53,9 +53,33 @@ Run run_driver(std::vector<std::string> args, const std::string &source) {
   std::abort();
 }
 
+// How many inputs got past the parser (no syntax error), told when the fuzzer ends: the share shows
+// how well the source mutator keeps its inputs in shape.
+struct ParserPassCount {
+  unsigned long inputs = 0;
+  unsigned long past_parser = 0;
+};
+ParserPassCount parser_pass_count;
+
+void tell_parser_pass_count() {
+  std::fprintf(stderr, "driver road fuzz: %lu of %lu inputs got past the parser\n",
+               parser_pass_count.past_parser, parser_pass_count.inputs);
+}
+
+void count_parser_pass(const ParseOutcome &outcome) {
+  if (parser_pass_count.inputs++ == 0) std::atexit(tell_parser_pass_count);
+  const bool syntax_error =
+      std::any_of(outcome.diagnostics.begin(), outcome.diagnostics.end(),
+                  [](const ParseDiagnostic &diagnostic) {
+                    return diagnostic.code == ParseDiagnosticCode::SyntaxError;
+                  });
+  if (!syntax_error) ++parser_pass_count.past_parser;
+}
+
 void check_pieces(const std::string &source) {
   const ParseOutcome whole =
       parse_source("m.jv", source, PieceSettings{std::numeric_limits<std::size_t>::max(), 0});
+  count_parser_pass(whole);
   const ParseOutcome in_pieces = parse_source("m.jv", source, PieceSettings{0, 1});
   if (in_pieces.diagnostics != whole.diagnostics) fail_pieces("the pieces report otherwise");
   if (in_pieces.syntax_tree.has_value() != whole.syntax_tree.has_value()) {
@@ -98,8 +122,7 @@ int check_source(const std::string &source) {
 
 }  // namespace
 
+// Runs on the compile's own deep stack, as the executable runs a compile (deep_stack_main.cpp).
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  const std::string source(reinterpret_cast<const char *>(data), size);
-  // On the compile's own deep stack, as the executable runs it.
-  return run_on_deep_stack(kCompileStackBytes, [&] { return check_source(source); });
+  return check_source(std::string(reinterpret_cast<const char *>(data), size));
 }

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-namespace jelvi::driver {
+namespace jelvi {
 
 namespace fs = std::filesystem;
 
@@ -32,4 +32,4 @@ std::optional<fs::path> strip_prefix_components(const fs::path &path, const fs::
 // The path itself or its nearest ancestor whose last component is exactly "src".
 std::optional<fs::path> nearest_src_directory(const fs::path &path);
 
-}  // namespace jelvi::driver
+}  // namespace jelvi

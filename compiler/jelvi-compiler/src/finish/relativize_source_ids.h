@@ -8,11 +8,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include "air/source_id.h"
-#include "air/source_ref.h"
+#include "source/source_id.h"
+#include "source/source_ref.h"
 #include "json/json_value.h"
 
-namespace jelvi::driver {
+namespace jelvi {
 
 // Rewrites, in place, every `source_ref.source_id` that lies under `root` into the path relative
 // to it (components joined with "/"); other identities stay as they are.
@@ -40,4 +40,4 @@ class SourceIdRelativizer {
   const std::pair<const std::string, std::optional<SourceId>> *last_ = nullptr;  // the last answer
 };
 
-}  // namespace jelvi::driver
+}  // namespace jelvi

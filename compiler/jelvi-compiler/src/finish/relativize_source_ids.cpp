@@ -1,11 +1,11 @@
-#include "relativize_source_ids.h"
+#include "finish/relativize_source_ids.h"
 
 #include <vector>
 
-#include "paths.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
 
-namespace jelvi::driver {
+namespace jelvi {
 
 const std::optional<SourceId> &SourceIdRelativizer::relative_id(const std::string &id) {
   // Spans that follow each other mostly name the same source.
@@ -61,4 +61,4 @@ void relativize_source_ids(nlohmann::json &value, const std::filesystem::path &r
   relativize(value);
 }
 
-}  // namespace jelvi::driver
+}  // namespace jelvi

@@ -1,20 +1,26 @@
-#include "document_round_trip.h"
+#include "finish/document_round_trip.h"
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "air/air_writer.h"
-#include "compile_command.h"
+#include "air_reader/air_reader.h"
 #include "full_document.h"
 #include "platform/platform.h"
-#include "test_support.h"
 
-namespace jelvi::driver {
+namespace jelvi {
 namespace {
 
-using testing::read_back_document;
+// A document's JSON value read by the AIR reader all at once: the reference for the road that
+// reads it back piece by piece.
+AirDocument read_back_document(JsonValue value) {
+  auto read_back = read_air_document(std::move(value));
+  if (!read_back) throw std::runtime_error("does not read back: " + read_back.error().message);
+  return std::move(read_back).value();
+}
 
 // The fixture document with absolute source identities, half of them under /p and half
 // elsewhere, and a field default and a constraint map that hold `source_ref` objects of their own
@@ -110,4 +116,4 @@ TEST(DocumentRoundTrip, RelativeIdsJoinNamesWithSlashes) {
 }
 
 }  // namespace
-}  // namespace jelvi::driver
+}  // namespace jelvi

@@ -1,0 +1,49 @@
+// What the benchmark scripts share: their command-line options, the measured run of one command
+// (through bench_measure_run: exit code, CPU seconds, wall seconds, peak resident KiB) and the
+// median-and-spread form in which every figure is printed.
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+
+// The value after `name` on the command line, or `fallback`.
+export function option(name, fallback) {
+  const i = process.argv.indexOf(name);
+  return i >= 0 ? process.argv[i + 1] : fallback;
+}
+
+// The release build's compiler and yardstick programs; exits with a hint when one is missing.
+export function benchmarkTools(build, compilerOption) {
+  const tools = {
+    compiler: path.resolve(compilerOption ?? path.join(build, 'cli/jelvi-cli/jelvi-compile')),
+    parseOnly: path.join(build, 'benchmarks/bench_parse_only'),
+    measure: path.join(build, 'benchmarks/bench_measure_run'),
+  };
+  for (const file of Object.values(tools)) {
+    if (!fs.existsSync(file)) {
+      console.error(`not found: ${file} (build the release preset's targets first)`);
+      process.exit(2);
+    }
+  }
+  return tools;
+}
+
+// One measured run of `command`, its outputs written under `work` with the name `tag`:
+// { exit, cpu, wall, peakKiB, stdout, stderr } (the last two are the files).
+export function measuredRun(measure, work, command, args, tag) {
+  const stdout = path.join(work, `${tag}.stdout`);
+  const stderr = path.join(work, `${tag}.stderr`);
+  const result = spawnSync(measure, [stdout, stderr, command, ...args], { encoding: 'utf8' });
+  if (result.status !== 0) throw new Error(`bench_measure_run failed: ${result.stderr}`);
+  const [exit, cpu, wall, peakKiB] = result.stdout.trim().split(' ').map(Number);
+  return { exit, cpu, wall, peakKiB, stdout, stderr };
+}
+
+export const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
+
+// "median (min..max)".
+export const spread = (values, digits) =>
+  `${median(values).toFixed(digits)} (${Math.min(...values).toFixed(digits)}..${Math.max(...values).toFixed(digits)})`;

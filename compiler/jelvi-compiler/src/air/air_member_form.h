@@ -1,0 +1,245 @@
+#pragma once
+
+// How the members of the AIR records meet JSON, described once.
+//
+// air_member_form(value, form) sorts a member value by its type into one of the JSON forms and
+// calls the matching handler of `form`: text, source_id, boolean, number, enumeration, data (a
+// whole JSON value), record, optional, list or map. The writers, the span walk and the reader
+// are handlers of this one sorting, so a new member type is taught to all of them in one place.
+//
+// The writers go one step further: emit_air_member turns every form into JSON events for a sink,
+// so the value builder, the event tape and the text writer (in either key order) share the one
+// emission and differ only in what they do with an event. A sink is a small handle on what it
+// writes to, passed by value so that every event reaches its target in one step. It provides:
+//
+//   kKeyOrder    records write their members in the byte order of the keys, else in declaration order
+//   kTakes       the sink may move texts and JSON data out of the records it is given
+//   kKeys        records go through their type-erased row tables, with a member_key per written
+//                member; a sink without keys (one that only looks at values) walks them inline
+//   begin_object(), end_object(), begin_array(size), end_array()
+//   member_key(const JsonMemberKey&)           a record's table key
+//   key(std::string_view)                      a map's key
+//   text(std::string_view)                     a text, copied; take_text(std::string&) when kTakes
+//   name(std::string_view)                     an enumeration's name, which outlives the sink
+//   unsigned_value(std::uint64_t), bool_value(bool), null_value()
+//   data(const JsonValue&)                     a JSON value; take_data(JsonValue&) when kTakes
+//
+// and may take some values whole, before they are sorted: whole(T&) for a T it accepts.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "air/air_enums.h"
+#include "air/air_record_layout.h"
+#include "air/air_record_tables.h"
+#include "source/source_id.h"
+#include "json/json_text_writer.h"
+#include "json/json_value.h"
+
+namespace jelvi {
+
+namespace air_form_detail {
+template <class>
+inline constexpr bool unsupported_member_type = false;
+}  // namespace air_form_detail
+
+// Hands `value` (a member, possibly const) to the handler of its JSON form and returns what it
+// returns.
+template <class T, class Form>
+decltype(auto) air_member_form(T& value, Form& form) {
+  using namespace air_table_detail;
+  using M = std::remove_const_t<T>;
+  if constexpr (std::is_same_v<M, std::string>) {
+    return form.text(value);
+  } else if constexpr (std::is_same_v<M, SourceId>) {
+    return form.source_id(value);
+  } else if constexpr (std::is_same_v<M, bool>) {
+    return form.boolean(value);
+  } else if constexpr (std::is_integral_v<M> && std::is_unsigned_v<M>) {
+    return form.number(value);
+  } else if constexpr (AirEnum<M>) {
+    return form.enumeration(value);
+  } else if constexpr (std::is_same_v<M, JsonValue>) {
+    return form.data(value);
+  } else if constexpr (AirRecord<M>) {
+    return form.record(value);
+  } else if constexpr (is_optional<M>) {
+    return form.optional(value);
+  } else if constexpr (is_list<M>) {
+    return form.list(value);
+  } else if constexpr (is_text_map<M>) {
+    return form.map(value);
+  } else {
+    static_assert(air_form_detail::unsupported_member_type<M>, "no JSON form for this member type");
+  }
+}
+
+// ---- Emission over a sink -------------------------------------------------------------------------
+
+// A member as a sink sees it: one it may take from, or one it only reads.
+template <class Sink, class T>
+using AirEmitted = std::conditional_t<Sink::kTakes, T, const T>;
+
+template <class Sink, class T>
+void emit_air_member(AirEmitted<Sink, T>& value, Sink sink);
+
+// One row of a record's table as a sink's emission walks it: the key laid out once, the member's
+// address, and the emission of the member's type (once per type, not per record and member).
+template <class Sink>
+struct AirEmitRow {
+  JsonMemberKey key;
+  void* (*member)(void* record);
+  // Writes the key and the member, unless the omission rule leaves the member out.
+  void (*emit)(void* member, AirOmission omission, const JsonMemberKey& key, Sink sink);
+  AirOmission omission;
+};
+
+namespace air_form_detail {
+
+template <class Sink, class T>
+void emit_row(void* member, AirOmission omission, const JsonMemberKey& key, Sink sink) {
+  auto& value = *static_cast<AirEmitted<Sink, T>*>(member);
+  if (!air_member_is_written(value, omission)) return;
+  sink.member_key(key);
+  emit_air_member<Sink, T>(value, sink);
+}
+
+template <AirRecord R, class Sink, std::size_t... I>
+constexpr std::array<AirEmitRow<Sink>, sizeof...(I)> make_emit_rows(std::index_sequence<I...>) {
+  constexpr const auto& fields = AirRecordTable<R>::fields;
+  const std::array<AirEmitRow<Sink>, sizeof...(I)> rows{AirEmitRow<Sink>{
+      JsonMemberKey(std::get<I>(fields).key), &air_member_address<R, I>,
+      &emit_row<Sink, air_member_type_t<R, I>>, std::get<I>(fields).omission}...};
+  if constexpr (!Sink::kKeyOrder) return rows;
+  std::array<AirEmitRow<Sink>, sizeof...(I)> ordered = rows;
+  for (std::size_t i = 0; i < ordered.size(); ++i) ordered[i] = rows[kAirKeyOrder<R>[i]];
+  return ordered;
+}
+
+// The table keys go out as JsonMemberKey texts, unescaped, so none may hold a byte that needs an
+// escape.
+template <AirRecord R>
+consteval bool keys_need_no_escape() {
+  for (std::string_view key : kAirRecordKeys<R>) {
+    for (char c : key) {
+      if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
+    }
+  }
+  return true;
+}
+#define JELVI_AIR_CHECK_PLAIN_KEYS(Record) \
+  static_assert(keys_need_no_escape<Record>(), "a table key needs an escape");
+JELVI_AIR_RECORDS(JELVI_AIR_CHECK_PLAIN_KEYS)
+#undef JELVI_AIR_CHECK_PLAIN_KEYS
+
+}  // namespace air_form_detail
+
+// R's rows in the sink's order.
+template <AirRecord R, class Sink>
+inline constexpr auto kAirEmitRows =
+    air_form_detail::make_emit_rows<R, Sink>(std::make_index_sequence<air_field_count<R>>{});
+
+// A record's members as an object, through its rows.
+template <class Sink>
+void emit_air_fields(std::span<const AirEmitRow<Sink>> rows, void* record, Sink sink) {
+  sink.begin_object();
+  for (const AirEmitRow<Sink>& row : rows) {
+    row.emit(row.member(record), row.omission, row.key, sink);
+  }
+  sink.end_object();
+}
+
+template <class Sink, AirRecord R>
+void emit_air_record(AirEmitted<Sink, R>& record, Sink sink) {
+  if constexpr (Sink::kKeys) {
+    emit_air_fields<Sink>(kAirEmitRows<R, Sink>, const_cast<R*>(&record), sink);
+  } else {
+    for_each_air_field<R>([&](const auto& row) {
+      auto& member = row.of(record);
+      if (air_member_is_written(member, row.omission)) {
+        emit_air_member<Sink, typename std::remove_cvref_t<decltype(row)>::member_type>(member, sink);
+      }
+    });
+  }
+}
+
+// The handlers of the JSON forms that turn each into events for `Sink`.
+template <class Sink>
+struct AirEmitForm {
+  Sink sink;
+
+  template <class T>
+  void text(T& value) {
+    if constexpr (Sink::kTakes) {
+      sink.take_text(value);
+    } else {
+      sink.text(value);
+    }
+  }
+  void source_id(const SourceId& value) { sink.text(value.text()); }
+  void boolean(bool value) { sink.bool_value(value); }
+  template <class T>
+  void number(T value) {
+    sink.unsigned_value(static_cast<std::uint64_t>(value));
+  }
+  template <class E>
+  void enumeration(E value) {
+    sink.name(air_enum_name(value));
+  }
+  template <class T>
+  void data(T& value) {
+    if constexpr (Sink::kTakes) {
+      sink.take_data(value);
+    } else {
+      sink.data(value);
+    }
+  }
+  template <class R>
+  void record(R& value) {
+    emit_air_record<Sink, std::remove_const_t<R>>(value, sink);
+  }
+  template <class O>
+  void optional(O& value) {
+    if (value) {
+      emit_air_member<Sink, typename std::remove_const_t<O>::value_type>(*value, sink);
+    } else {
+      sink.null_value();
+    }
+  }
+  template <class L>
+  void list(L& value) {
+    sink.begin_array(value.size());
+    for (auto& element : value) {
+      emit_air_member<Sink, typename std::remove_const_t<L>::value_type>(element, sink);
+    }
+    sink.end_array();
+  }
+  template <class M>
+  void map(M& value) {
+    // A map's keys come in the order the object keeps them.
+    sink.begin_object();
+    for (auto& [key, entry] : value) {
+      sink.key(key);
+      emit_air_member<Sink, typename std::remove_const_t<M>::mapped_type>(entry, sink);
+    }
+    sink.end_object();
+  }
+};
+
+template <class Sink, class T>
+void emit_air_member(AirEmitted<Sink, T>& value, Sink sink) {
+  if constexpr (requires { sink.whole(value); }) {
+    sink.whole(value);
+  } else {
+    AirEmitForm<Sink> form{sink};
+    air_member_form(value, form);
+  }
+}
+
+}  // namespace jelvi

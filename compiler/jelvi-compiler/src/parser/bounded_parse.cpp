@@ -1,0 +1,162 @@
+#include "parser/bounded_parse.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace jelvi {
+
+namespace {
+
+// The bytes the runtime has asked for on this thread. Only differences are ever used.
+thread_local std::size_t runtime_bytes_requested = 0;
+
+[[noreturn]] void out_of_memory(std::size_t bytes) {
+  std::fprintf(stderr, "tree-sitter failed to allocate %zu bytes\n", bytes);
+  std::abort();
+}
+
+void *counted_malloc(std::size_t bytes) {
+  runtime_bytes_requested += bytes;
+  void *block = std::malloc(bytes);
+  if (bytes > 0 && block == nullptr) out_of_memory(bytes);
+  return block;
+}
+
+void *counted_calloc(std::size_t count, std::size_t size) {
+  runtime_bytes_requested += count * size;
+  void *block = std::calloc(count, size);
+  if (count > 0 && size > 0 && block == nullptr) out_of_memory(count * size);
+  return block;
+}
+
+void *counted_realloc(void *block, std::size_t bytes) {
+  runtime_bytes_requested += bytes;
+  void *moved = std::realloc(block, bytes);
+  if (bytes > 0 && moved == nullptr) out_of_memory(bytes);
+  return moved;
+}
+
+// The runtime's allocator, counting. Installed before the first bounded parse; blocks allocated
+// before that were taken from the same heap, so either side may free them.
+void count_runtime_allocations() {
+  static const bool installed = [] {
+    ts_set_allocator(counted_malloc, counted_calloc, counted_realloc, std::free);
+    return true;
+  }();
+  (void)installed;
+}
+
+struct ParseWatch {
+  std::size_t work_start = 0;
+  std::size_t work_budget = 0;
+  bool stop_at_error = false;
+  bool over_budget = false;
+  std::optional<std::uint32_t> first_error_byte;
+  std::size_t work_at_first_error = 0;
+  std::uint32_t furthest_byte = 0;
+};
+
+// Called by the runtime every hundred or so parse operations; true stops the parse.
+bool watch_parse(TSParseState *state) {
+  auto &watch = *static_cast<ParseWatch *>(state->payload);
+  const std::size_t work = runtime_bytes_requested - watch.work_start;
+  watch.furthest_byte = std::max(watch.furthest_byte, state->current_byte_offset);
+  if (state->has_error && !watch.first_error_byte) {
+    watch.first_error_byte = state->current_byte_offset;
+    watch.work_at_first_error = work;
+  }
+  if (watch.stop_at_error && state->has_error) return true;
+  // Past an error, recovery that runs away works on and on while the parse hardly moves on: the
+  // work since the error must stay within the budget of the text the parse has moved past since.
+  const bool recovery_runs_away =
+      watch.first_error_byte &&
+      work - watch.work_at_first_error >
+          parse_work_budget(watch.furthest_byte - *watch.first_error_byte);
+  if (work > watch.work_budget || recovery_runs_away) {
+    watch.over_budget = true;
+    return true;
+  }
+  return false;
+}
+
+// Moves `at` past a text literal that starts there (at its opening quote): to its closing quote,
+// or to the line end or end of text that leaves it open. In an interpolated literal every
+// interpolation is one more part, and each part one more level of the converted tree: `depth`
+// grows by one for each, and the offset of the interpolation that takes it past `limit` is
+// returned in `past`.
+std::size_t skip_text_literal(std::string_view source, std::size_t at, bool interpolated,
+                              std::size_t depth, std::size_t limit,
+                              std::optional<std::uint32_t> &past) {
+  for (++at; at < source.size(); ++at) {
+    const char c = source[at];
+    if (c == '"' || c == '\n' || c == '\r' || c == '\0') return at;
+    if (c == '\\') ++at;
+    if (c == '{' && interpolated && ++depth > limit && !past) {
+      past = static_cast<std::uint32_t>(at);
+    }
+  }
+  return at;
+}
+
+}  // namespace
+
+std::size_t parse_work_budget(std::size_t bytes) {
+  const std::size_t limit = std::numeric_limits<std::size_t>::max();
+  if (bytes > (limit - kParseWorkFixed) / kParseWorkPerByte) return limit;
+  return kParseWorkFixed + kParseWorkPerByte * bytes;
+}
+
+std::optional<std::uint32_t> find_bracket_nesting_past(std::string_view source,
+                                                       std::size_t limit) {
+  std::size_t depth = 0;
+  for (std::size_t at = 0; at < source.size() && at <= std::numeric_limits<std::uint32_t>::max();
+       ++at) {
+    switch (source[at]) {
+      case '(':
+      case '[':
+      case '{':
+        if (++depth > limit) return static_cast<std::uint32_t>(at);
+        break;
+      case ')':
+      case ']':
+      case '}':
+        if (depth > 0) --depth;
+        break;
+      case '"': {
+        const bool interpolated = at > 0 && source[at - 1] == 'f';
+        std::optional<std::uint32_t> past;
+        at = skip_text_literal(source, at, interpolated, depth, limit, past);
+        if (past) return past;
+        break;
+      }
+      case '#': {
+        const std::size_t line_end = source.find_first_of("\n\r", at);
+        at = line_end == std::string_view::npos ? source.size() : line_end;
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  return std::nullopt;
+}
+
+BoundedParse parse_tree_bounded(TSParser *parser, std::string_view source,
+                                std::size_t work_budget, bool stop_at_error) {
+  count_runtime_allocations();
+  ParseWatch watch;
+  watch.work_start = runtime_bytes_requested;
+  watch.work_budget = work_budget;
+  watch.stop_at_error = stop_at_error;
+  BoundedParse parse;
+  parse.tree = parse_tree(parser, source, TSParseOptions{&watch, watch_parse});
+  // A stopped parse would otherwise be resumed by the parser's next parse.
+  if (!parse.tree) ts_parser_reset(parser);
+  parse.over_budget = watch.over_budget;
+  parse.first_error_byte = watch.first_error_byte;
+  return parse;
+}
+
+}  // namespace jelvi
