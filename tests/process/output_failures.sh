@@ -19,15 +19,20 @@ check() {  # name expected-code actual-code stderr-file expected-stderr-pattern
 }
 
 "${compiler[@]}" --json "$work/src/main.jv" >/dev/full 2>"$work/err"
-check "report to a full disk" 101 $? "$work/err" "internal error"
+check "report to a full disk" 101 $? "$work/err" "internal error: .*No space left on device"
 
 # Text mode: the AIR text of a compiled document cannot be written.
 "${compiler[@]}" "$work/src/main.jv" >/dev/full 2>"$work/err"
 check "AIR text to a full disk" 1 $? "$work/err" "^error: AIR serialization failed: No space left on device"
 
-# A closed pipe: the read end is closed before the compiler starts, so the write must fail.
-perl -e 'pipe(my $r, my $w) or die; close($r); open(STDOUT, ">&", $w) or die; exec(@ARGV) or die' \
-  "${compiler[@]}" --json "$work/src/main.jv" 2>"$work/err"
-check "report to a closed pipe" 101 $? "$work/err" "internal error"
+# A closed pipe: the read end is closed before the compiler starts, so the write must fail, and
+# be described in the same words on every platform.
+closed_pipe() {
+  perl -e 'pipe(my $r, my $w) or die; close($r); open(STDOUT, ">&", $w) or die; exec(@ARGV) or die' "$@"
+}
+closed_pipe "${compiler[@]}" --json "$work/src/main.jv" 2>"$work/err"
+check "report to a closed pipe" 101 $? "$work/err" "internal error: .*Broken pipe"
+closed_pipe "${compiler[@]}" "$work/src/main.jv" 2>"$work/err"
+check "AIR text to a closed pipe" 1 $? "$work/err" "^error: AIR serialization failed: Broken pipe"
 
 exit $failures

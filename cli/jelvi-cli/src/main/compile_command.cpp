@@ -1,7 +1,6 @@
 #include "compile_command.h"
 
 #include <cerrno>
-#include <cstring>
 #include <iostream>
 
 #include "air/air_writer.h"
@@ -52,7 +51,7 @@ class StreamedText {
 
   // The first failure of the stream is the one reported.
   void note_failure() {
-    if (!out_) failure_ = errno != 0 ? std::string(std::strerror(errno)) : std::string("write failed");
+    if (!out_) failure_ = errno != 0 ? platform::write_failure_description(errno) : std::string("write failed");
   }
 
   std::ostream &out_;

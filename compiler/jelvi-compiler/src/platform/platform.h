@@ -28,6 +28,10 @@ std::vector<std::string> command_line_arguments(int argc, char **argv);
 // write instead of ending the process.
 void prepare_standard_streams();
 
+// The description of a failed write to a standard stream, from the errno that the C library left:
+// a closed pipe and a full disk read "Broken pipe" and "No space left on device" on every platform.
+std::string write_failure_description(int error);
+
 // Runs `body` on a new thread whose stack holds `stack_bytes` and returns its result once the
 // thread has ended. When no such thread can be started, runs it on the calling thread instead.
 int run_on_deep_stack(std::size_t stack_bytes, const std::function<int()> &body);

@@ -42,6 +42,8 @@ void prepare_standard_streams() {
   std::signal(SIGPIPE, SIG_IGN);
 }
 
+std::string write_failure_description(int error) { return std::strerror(error); }
+
 int run_on_deep_stack(std::size_t stack_bytes, const std::function<int()> &body) {
   // std::thread cannot choose its stack size; POSIX threads can.
   pthread_attr_t attributes;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -119,6 +120,7 @@ Failure failure_of(DWORD error) {
       return Failure{"No space left on device"};
     case ERROR_BROKEN_PIPE:
     case ERROR_NO_DATA:
+    case ERROR_PIPE_NOT_CONNECTED:
       return Failure{"Broken pipe"};
     case ERROR_NOT_ENOUGH_MEMORY:
     case ERROR_OUTOFMEMORY:
@@ -189,6 +191,21 @@ void prepare_standard_streams() {
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
+}
+
+std::string write_failure_description(int error) {
+  // The C library reports a write to a closed pipe as EINVAL; the system's own code, still set by
+  // the write that failed, says what happened.
+  switch (const DWORD system_error = GetLastError()) {
+    case ERROR_NO_DATA:
+    case ERROR_BROKEN_PIPE:
+    case ERROR_PIPE_NOT_CONNECTED:
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return failure_of(system_error).description;
+    default:
+      return std::strerror(error);
+  }
 }
 
 int run_on_deep_stack(std::size_t stack_bytes, const std::function<int()> &body) {
