@@ -22,9 +22,10 @@
 namespace jelvi {
 
 // The work a parse of a text of `bytes` bytes may take: a fixed part that keeps every small text
-// far from the bound, and a part per byte several times what valid text of any shape takes. The
+// far from the bound (ten times what the costliest source of the repository's tests and examples
+// takes), and a part per byte several times what valid text of any shape takes. The
 // same bound holds for the work after the first error, against the bytes parsed since.
-inline constexpr std::size_t kParseWorkFixed = std::size_t{64} << 20;
+inline constexpr std::size_t kParseWorkFixed = std::size_t{8} << 20;
 inline constexpr std::size_t kParseWorkPerByte = 160;
 std::size_t parse_work_budget(std::size_t bytes);
 
