@@ -16,22 +16,16 @@
 // while an input's three runs are measured, N other processes (one per other core by default)
 // compile the same input over and over. The parse-only pass runs under the same load, so the ratios
 // compare like with like.
-import { spawn, spawnSync } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
+import { benchmarkTools, measuredRun, median, option, spread } from './bench_runs.mjs';
 import { writeLargeModule, writeProject } from './compile_speed_projects.mjs';
 
-function option(name, fallback) {
-  const i = process.argv.indexOf(name);
-  return i >= 0 ? process.argv[i + 1] : fallback;
-}
-
 const build = path.resolve(option('--build', 'build/release'));
-const compiler = path.resolve(option('--compiler', path.join(build, 'cli/jelvi-cli/jelvi-compile')));
-const parseOnly = path.join(build, 'benchmarks/bench_parse_only');
-const measure = path.join(build, 'benchmarks/bench_measure_run');
+const { compiler, parseOnly, measure } = benchmarkTools(build, option('--compiler', undefined));
 const runs = Number(option('--runs', '3'));
 const cases = option('--cases', 'realistic:50,realistic:500,realistic:5000,chain:4000,chain:40000,large:1,large:10')
   .split(',').map((text) => {
@@ -43,25 +37,11 @@ const keep = option('--keep', null);
 const busy = process.argv.includes('--busy');
 const copies = Number(option('--copies', String(Math.max(1, os.availableParallelism() - 1))));
 
-for (const file of [compiler, parseOnly, measure]) {
-  if (!fs.existsSync(file)) {
-    console.error(`not found: ${file} (build the release preset's targets first)`);
-    process.exit(2);
-  }
-}
-
 const work = keep ? path.resolve(keep) : fs.mkdtempSync(path.join(os.tmpdir(), 'jelvi-speed-'));
 fs.mkdirSync(work, { recursive: true });
 
 // One measured run: { exit, cpu, wall, peakKiB, faults } and where its outputs went.
-function run(command, args, tag) {
-  const stdout = path.join(work, `${tag}.stdout`);
-  const stderr = path.join(work, `${tag}.stderr`);
-  const result = spawnSync(measure, [stdout, stderr, command, ...args], { encoding: 'utf8' });
-  if (result.status !== 0) throw new Error(`bench_measure_run failed: ${result.stderr}`);
-  const [exit, cpu, wall, peakKiB, faults] = result.stdout.trim().split(' ').map(Number);
-  return { exit, cpu, wall, peakKiB, faults, stdout, stderr };
-}
+const run = (command, args, tag) => measuredRun(measure, work, command, args, tag);
 
 // The load of --busy: `copies` shell loops, each compiling `args` again as soon as the last compile
 // ended, for as long as this process lives (an interrupted benchmark leaves no loop behind for
@@ -84,13 +64,6 @@ function stopLoad(load) {
 // Waits without turning the event loop, as every run here does.
 const pause = (ms) => Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, ms);
 
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = sorted.length >> 1;
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
-};
-const spread = (values, digits) =>
-  `${median(values).toFixed(digits)} (${Math.min(...values).toFixed(digits)}..${Math.max(...values).toFixed(digits)})`;
 
 function generate({ kind, size }) {
   const dir = path.join(work, `${kind}-${size}`);
