@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "field_contracts/number_reading.h"
+
 namespace jelvi {
 
 TypeRef builtin_int_type() { return TypeRef(kBuiltinIntType); }
@@ -22,8 +24,6 @@ bool is_compatible_type(const std::optional<TypeRef> &left, const std::optional<
 }
 
 namespace {
-
-bool is_ascii_digit(char byte) { return byte >= '0' && byte <= '9'; }
 
 unsigned read_digits(std::string_view text, std::size_t from, std::size_t count) {
   unsigned value = 0;

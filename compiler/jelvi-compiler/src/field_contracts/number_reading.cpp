@@ -8,8 +8,6 @@ namespace jelvi {
 
 namespace {
 
-bool is_ascii_digit(char byte) { return byte >= '0' && byte <= '9'; }
-
 char ascii_lower(char byte) {
   return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
 }

@@ -9,6 +9,8 @@
 
 namespace jelvi {
 
+constexpr bool is_ascii_digit(char byte) { return byte >= '0' && byte <= '9'; }
+
 // The largest integer a double holds exactly, and the bound of the Int domain on each side.
 inline constexpr std::int64_t kMaxSafeInteger = 9007199254740991;
 

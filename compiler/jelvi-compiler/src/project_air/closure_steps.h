@@ -26,6 +26,11 @@ struct ClosureStep {
   const SourceRef *span = nullptr;
 };
 
+// Appends the step that resolves the definition `key`, reached at `span`.
+inline void follow(std::vector<ClosureStep> &steps, std::string_view key, const SourceRef &span) {
+  steps.push_back(ClosureStep{.action = ClosureStep::Action::Resolve, .text = key, .span = &span});
+}
+
 // Runs the steps, and every resolution they open, to the end. The texts and spans must not point
 // into the project document, which grows meanwhile.
 void run_closure_steps(ProjectAssembly &state, std::vector<ClosureStep> steps);

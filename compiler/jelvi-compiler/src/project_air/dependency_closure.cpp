@@ -32,10 +32,6 @@ struct Resolution {
   const AirFlowGraph *graph = nullptr;  // the located graph
 };
 
-void follow(std::vector<ClosureStep> &steps, std::string_view key, const SourceRef &span) {
-  steps.push_back(ClosureStep{.action = ClosureStep::Action::Resolve, .text = key, .span = &span});
-}
-
 void follow_type(std::vector<ClosureStep> &steps, std::string_view type_ref, const SourceRef &span) {
   if (auto key = declared_type_key(type_ref)) follow(steps, *key, span);
 }

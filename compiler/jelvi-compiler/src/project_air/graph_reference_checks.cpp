@@ -13,10 +13,6 @@
 namespace jelvi {
 namespace {
 
-void follow(std::vector<ClosureStep> &steps, std::string_view key, const SourceRef &span) {
-  steps.push_back(ClosureStep{.action = ClosureStep::Action::Resolve, .text = key, .span = &span});
-}
-
 void follow_if_key(std::vector<ClosureStep> &steps, std::string_view text, const SourceRef &span) {
   if (is_resolvable_definition_key(text)) follow(steps, text, span);
 }

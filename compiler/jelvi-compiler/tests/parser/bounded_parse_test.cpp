@@ -17,21 +17,17 @@
 #include "parser/parse_source.h"
 #include "parser/syntax_tree_depth.h"
 #include "parser/tree_sitter_handles.h"
+#include "built_sources.h"
 #include "syntax_tree_text.h"
 
 namespace jelvi {
 namespace {
 
 using testing_support::diagnostics_text;
+using testing_support::kTooDeep;
+using testing_support::repeat;
 using testing_support::parse_text;
 using testing_support::span_text;
-
-std::string repeat(std::string_view text, std::size_t count) {
-  std::string result;
-  result.reserve(text.size() * count);
-  for (std::size_t index = 0; index < count; ++index) result += text;
-  return result;
-}
 
 std::string replace_line_feeds(std::string text, char with) {
   for (char &c : text) {
@@ -60,9 +56,6 @@ const std::string kModule =
 const std::string kRecoveryNode =
     "Jelvi compiler rejects recovered Tree-sitter syntax node `ERROR`; source must parse without "
     "ERROR or MISSING nodes";
-const std::string kTooDeep = "Jelvi source nests too deeply: syntax tree depth exceeds " +
-                             std::to_string(kMaxSyntaxTreeDepth);
-
 // The repository's example, which touches every construct of the language.
 std::string example_module() {
   std::ifstream file(std::filesystem::path(JELVI_REPOSITORY_DIR) / "grammar/examples/helpdesk.jv",

@@ -17,12 +17,14 @@
 #include "parser/parse_in_pieces.h"
 #include "parser/parse_source.h"
 #include "parser/syntax_node_listing.h"
+#include "built_sources.h"
 #include "syntax_tree_text.h"
 
 namespace jelvi {
 namespace {
 
 using testing_support::diagnostics_text;
+using testing_support::repeat;
 using testing_support::printable;
 using testing_support::source_file_text;
 
@@ -32,12 +34,6 @@ struct NamedSource {
   std::string name;
   std::string text;
 };
-
-std::string repeat(std::string_view text, std::size_t count) {
-  std::string result;
-  for (std::size_t index = 0; index < count; ++index) result += text;
-  return result;
-}
 
 // Texts built around the cuts: what a line start carries over from the line before, and errors
 // whose recovery differs between a piece and the whole text.

@@ -9,13 +9,13 @@
 namespace jelvi {
 namespace {
 
-constexpr std::string_view kShow = "`show` is a block interaction, not an inline print call.";
-constexpr std::string_view kAsk = "`ask` is a block interaction, not an inline input call.";
-constexpr std::string_view kUses = "`uses` takes one capability per line.";
-constexpr std::string_view kCallableBy = "`callable_by` declares agent invocation authority";
-constexpr std::string_view kFunction = "`function` is pure and does not accept a `uses` clause.";
-constexpr std::string_view kOnFailure = "`on failure` belongs to a `skill`, not a `strategy`.";
-constexpr std::string_view kDefault = "Tree-sitter CST contains a syntax error";
+constexpr std::string_view kShowHint = "`show` is a block interaction, not an inline print call.";
+constexpr std::string_view kAskHint = "`ask` is a block interaction, not an inline input call.";
+constexpr std::string_view kUsesHint = "`uses` takes one capability per line.";
+constexpr std::string_view kCallableByHint = "`callable_by` declares agent invocation authority";
+constexpr std::string_view kFunctionHint = "`function` is pure and does not accept a `uses` clause.";
+constexpr std::string_view kOnFailureHint = "`on failure` belongs to a `skill`, not a `strategy`.";
+constexpr std::string_view kDefaultHint = "Tree-sitter CST contains a syntax error";
 
 struct HintCase {
   std::string_view name;
@@ -38,31 +38,31 @@ INSTANTIATE_TEST_SUITE_P(
     Hints, SyntaxErrorHintTest,
     testing::Values(
         HintCase{"ShowWithQuotedTextOnAnyLine",
-                 "module a\nstrategy S\n    do\n        show \"hi\"\n", kShow},
-        HintCase{"ShowLineFarFromTheError", "module a\n\nbroken (\n\n    show \"x\"", kShow},
-        HintCase{"SourceStartingWithShowAndAName", "  \n show message", kShow},
-        HintCase{"ShowWithoutSpaceIsNoHint", "show\"x\"", kDefault},
-        HintCase{"ShowBeforeAsk", "ask \"name\"\nshow \"hi\"\n", kShow},
-        HintCase{"AskWithQuotedText", "module a\n  ask \"name?\"\n", kAsk},
-        HintCase{"SourceStartingWithAsk", "ask name", kAsk},
-        HintCase{"UsesWithComma", "module a\nskill S\n    uses A, B\n", kUses},
-        HintCase{"UsesCommaBeforeFunctionKeyword", "function F\n    uses A, B\n", kUses},
-        HintCase{"UsesCommaAnywhereOnTheLine", "strategy S\n    uses A # x, y\n", kUses},
-        HintCase{"CallableByInSkill", "module a\nskill S\n    callable_by agent X\n", kCallableBy},
+                 "module a\nstrategy S\n    do\n        show \"hi\"\n", kShowHint},
+        HintCase{"ShowLineFarFromTheError", "module a\n\nbroken (\n\n    show \"x\"", kShowHint},
+        HintCase{"SourceStartingWithShowAndAName", "  \n show message", kShowHint},
+        HintCase{"ShowWithoutSpaceIsNoHint", "show\"x\"", kDefaultHint},
+        HintCase{"ShowBeforeAsk", "ask \"name\"\nshow \"hi\"\n", kShowHint},
+        HintCase{"AskWithQuotedText", "module a\n  ask \"name?\"\n", kAskHint},
+        HintCase{"SourceStartingWithAsk", "ask name", kAskHint},
+        HintCase{"UsesWithComma", "module a\nskill S\n    uses A, B\n", kUsesHint},
+        HintCase{"UsesCommaBeforeFunctionKeyword", "function F\n    uses A, B\n", kUsesHint},
+        HintCase{"UsesCommaAnywhereOnTheLine", "strategy S\n    uses A # x, y\n", kUsesHint},
+        HintCase{"CallableByInSkill", "module a\nskill S\n    callable_by agent X\n", kCallableByHint},
         HintCase{"UnindentedCommentKeepsSkill",
-                 "skill S\n    takes a as Int\n# note\n    callable_by agent X\n", kCallableBy},
+                 "skill S\n    takes a as Int\n# note\n    callable_by agent X\n", kCallableByHint},
         HintCase{"UnindentedLineEndsSkill",
-                 "skill S\nagent A\n    callable_by agent X\n", kDefault},
-        HintCase{"UsesInFunction", "module a\nfunction F\n    uses Web\n", kFunction},
-        HintCase{"UsesInSkillIsNoHint", "skill S\n    uses Web\n(", kDefault},
-        HintCase{"OnFailureInStrategy", "strategy S\n    on failure provider\n", kOnFailure},
-        HintCase{"OnFailureInSkillIsNoHint", "skill S\n    on failure provider\n(", kDefault},
+                 "skill S\nagent A\n    callable_by agent X\n", kDefaultHint},
+        HintCase{"UsesInFunction", "module a\nfunction F\n    uses Web\n", kFunctionHint},
+        HintCase{"UsesInSkillIsNoHint", "skill S\n    uses Web\n(", kDefaultHint},
+        HintCase{"OnFailureInStrategy", "strategy S\n    on failure provider\n", kOnFailureHint},
+        HintCase{"OnFailureInSkillIsNoHint", "skill S\n    on failure provider\n(", kDefaultHint},
         HintCase{"CarriageReturnBeforeLineFeedDropped",
-                 "function F\r\n    uses Web\r\n", kFunction},
+                 "function F\r\n    uses Web\r\n", kFunctionHint},
         HintCase{"TabIndentationCountsAsWhiteSpace", "skill S\n\tcallable_by agent X\n",
-                 kCallableBy},
-        HintCase{"NoBreakSpaceIsWhiteSpace", "\xC2\xA0show \"x\"", kShow},
-        HintCase{"EmptySource", "", kDefault}),
+                 kCallableByHint},
+        HintCase{"NoBreakSpaceIsWhiteSpace", "\xC2\xA0show \"x\"", kShowHint},
+        HintCase{"EmptySource", "", kDefaultHint}),
     [](const testing::TestParamInfo<HintCase> &info) { return std::string(info.param.name); });
 
 TEST(SyntaxErrorHint, FullTextsAreExact) {
@@ -88,7 +88,7 @@ TEST(SyntaxErrorHint, FullTextsAreExact) {
             "`on failure` belongs to a `skill`, not a `strategy`. Put the recoverable operation "
             "and its explicit failure-family handler in a skill.");
   EXPECT_EQ(choose_syntax_error_hint("module a\n"), kDefaultSyntaxErrorHint);
-  EXPECT_EQ(kDefaultSyntaxErrorHint, kDefault);
+  EXPECT_EQ(kDefaultSyntaxErrorHint, kDefaultHint);
 }
 
 }  // namespace

@@ -10,26 +10,19 @@
 #include "parser/parse_source.h"
 #include "parser/syntax_tree_depth.h"
 #include "small_stack.h"
+#include "built_sources.h"
 #include "syntax_tree_text.h"
 
 namespace jelvi {
 namespace {
 
 using testing_support::diagnostics_text;
+using testing_support::kTooDeep;
+using testing_support::repeat;
 using testing_support::kOneMebibyte;
 using testing_support::parse_text;
 using testing_support::run_with_stack;
 using testing_support::span_text;
-
-const std::string kTooDeep = "Jelvi source nests too deeply: syntax tree depth exceeds " +
-                             std::to_string(kMaxSyntaxTreeDepth);
-
-std::string repeat(std::string_view text, std::size_t count) {
-  std::string result;
-  result.reserve(text.size() * count);
-  for (std::size_t index = 0; index < count; ++index) result += text;
-  return result;
-}
 
 // `x.f.f…` with `fields` accesses: source_file, define, expression wrapper, then one level per
 // access and one for `x`, so the depth is fields + 4, and `x` is the deepest node first met.

@@ -107,7 +107,7 @@ TEST(CompileProject, CleanInputsGoOnToLoweringAndAssembly) {
   // Past the parse, the import of a type that b does not declare is reported by the import check.
   const CompileOutcome outcome = compile_project_air(
       "/p/a.jv", {{"/p/a.jv", "module a\nimport type T from b\n"}, {"/p/b.jv", "module b\n"}});
-  ASSERT_EQ(outcome.diagnostics.size(), 1u) << testing::PrintToString(texts(outcome));
+  ASSERT_EQ(outcome.diagnostics.size(), 1u) << ::testing::PrintToString(texts(outcome));
   EXPECT_EQ(outcome.diagnostics[0].code, DiagnosticCode::ImportDeclarationNotFound);
   EXPECT_FALSE(outcome.document.has_value());
 }

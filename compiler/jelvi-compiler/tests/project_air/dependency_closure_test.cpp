@@ -15,18 +15,12 @@ namespace jelvi {
 namespace {
 
 using testing::GraphBody;
+using testing::ids;
 using testing::ExpressionFields;
 using testing::assemble;
 using testing::ModuleBuilder;
 using testing::NodeFields;
 using Lines = std::vector<std::string>;
-
-template <typename Record>
-std::vector<std::string> ids(const std::vector<Record> &records) {
-  std::vector<std::string> out;
-  for (const Record &record : records) out.push_back(record.id);
-  return out;
-}
 
 std::vector<std::string> import_targets(const AirDocument &document) {
   std::vector<std::string> out;

@@ -14,6 +14,7 @@ namespace jelvi {
 namespace {
 
 using Lines = std::vector<std::string>;
+using testing::ids;
 
 // Parses each (path, text) source; every one must parse.
 std::vector<SourceFileAst> parse_all(const std::vector<std::pair<std::string, std::string>> &sources) {
@@ -52,13 +53,6 @@ const std::string kApp =
     "            with item as item\n"
     "            into label\n"
     "        give label\n";
-
-template <typename Record>
-Lines ids(const std::vector<Record> &records) {
-  Lines out;
-  for (const Record &record : records) out.push_back(record.id);
-  return out;
-}
 
 TEST(LowerProjectModules, EveryCleanModuleIsLoweredInInputOrder) {
   std::vector<Diagnostic> diagnostics;

@@ -19,6 +19,14 @@ namespace jelvi::testing {
 // "kind:module/name".
 std::string key(const std::string &kind, const std::string &module, const std::string &name);
 
+// The ids of `records`, in order.
+template <typename Record>
+std::vector<std::string> ids(const std::vector<Record> &records) {
+  std::vector<std::string> out;
+  for (const Record &record : records) out.push_back(record.id);
+  return out;
+}
+
 // A node of a flow graph; the builder gives it an id and a span.
 struct NodeFields {
   AirFlowNodeKind kind = AirFlowNodeKind::Bind;

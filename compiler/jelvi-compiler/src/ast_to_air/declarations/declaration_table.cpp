@@ -29,11 +29,6 @@ std::optional<DeclarationKind> import_kind(std::string_view word) {
   return std::nullopt;
 }
 
-void report(DeclarationTable &table, DiagnosticCode code, const std::string &message,
-            const SourceRef &source_ref) {
-  table.diagnostics.push_back(new_diagnostic(code, message, source_ref));
-}
-
 void enter_local_declarations(DeclarationTable &table,
                               const std::vector<Declaration> &declarations) {
   for (const Declaration &declaration : declarations) {
@@ -49,10 +44,10 @@ void enter_local_declarations(DeclarationTable &table,
     if (!inserted) {
       const bool both_memories =
           slot->second.kind == DeclarationKind::Memory && kind == DeclarationKind::Memory;
-      report(table,
-             both_memories ? DiagnosticCode::DuplicateMemoryDeclaration
-                           : DiagnosticCode::DuplicateDefinition,
-             "duplicate Jelvi declaration `" + declaration.name() + "`", declaration.source_ref());
+      add_table_diagnostic(table,
+                           both_memories ? DiagnosticCode::DuplicateMemoryDeclaration
+                                         : DiagnosticCode::DuplicateDefinition,
+                           "duplicate Jelvi declaration `" + declaration.name() + "`", declaration.source_ref());
       slot->second = std::move(entry);
     }
   }
@@ -145,8 +140,8 @@ void enter_type(DeclarationTable &table, const TypeDeclaration &type) {
     TextSet members;
     for (const EnumVariant &variant : type.variants) {
       if (!members.insert(variant.name).second) {
-        report(table, DiagnosticCode::DuplicateEnumVariant,
-               "duplicate enum member `" + variant.name + "`", variant.source_ref);
+        add_table_diagnostic(table, DiagnosticCode::DuplicateEnumVariant,
+                             "duplicate enum member `" + variant.name + "`", variant.source_ref);
       }
     }
     table.enum_members[std::move(key)] = std::move(members);
@@ -167,10 +162,10 @@ std::optional<std::string> callable_by_caller_id(DeclarationTable &table,
   if (clause.caller_kind == "agent") {
     caller_kind = DeclarationKind::Agent;
   } else if (clause.caller_kind != "strategy") {
-    report(table, DiagnosticCode::InvalidCallableByCallerKind,
-           "`callable_by` caller kind `" + clause.caller_kind +
-               "` is not allowed; expected `strategy` or `agent`",
-           clause.source_ref);
+    add_table_diagnostic(table, DiagnosticCode::InvalidCallableByCallerKind,
+                         "`callable_by` caller kind `" + clause.caller_kind +
+                             "` is not allowed; expected `strategy` or `agent`",
+                         clause.source_ref);
     return std::nullopt;
   }
   const std::string_view kind_word = declaration_kind_word(caller_kind);
@@ -182,17 +177,17 @@ std::optional<std::string> callable_by_caller_id(DeclarationTable &table,
   }
   const auto entry = table.symbols.find(clause.caller);
   if (entry == table.symbols.end()) {
-    report(table, DiagnosticCode::UnknownCallableByCaller,
-           "`callable_by " + std::string(kind_word) + "` references unknown caller `" +
-               clause.caller + "`",
-           clause.source_ref);
+    add_table_diagnostic(table, DiagnosticCode::UnknownCallableByCaller,
+                         "`callable_by " + std::string(kind_word) + "` references unknown caller `" +
+                             clause.caller + "`",
+                         clause.source_ref);
     return std::nullopt;
   }
   if (entry->second.kind != caller_kind) {
-    report(table, DiagnosticCode::UnknownCallableByCaller,
-           "`callable_by " + std::string(kind_word) + "` cannot reference `" + clause.caller +
-               "` because it is not a " + std::string(kind_word),
-           clause.source_ref);
+    add_table_diagnostic(table, DiagnosticCode::UnknownCallableByCaller,
+                         "`callable_by " + std::string(kind_word) + "` cannot reference `" + clause.caller +
+                             "` because it is not a " + std::string(kind_word),
+                         clause.source_ref);
     return std::nullopt;
   }
   return entry->second.id;
@@ -207,10 +202,10 @@ void enter_agent_rules(DeclarationTable &table, const AgentDeclaration &agent) {
       continue;
     }
     if (!seen_callers.insert(*caller_id).second) {
-      report(table, DiagnosticCode::DuplicateCallableByRule,
-             "`" + clause.caller + "` is declared more than once in `callable_by` for agent `" +
-                 agent.name + "`",
-             clause.source_ref);
+      add_table_diagnostic(table, DiagnosticCode::DuplicateCallableByRule,
+                           "`" + clause.caller + "` is declared more than once in `callable_by` for agent `" +
+                               agent.name + "`",
+                           clause.source_ref);
       continue;
     }
     rules.push_back(AirCallableBy{.caller_ref = std::move(*caller_id),
@@ -235,26 +230,26 @@ void enter_tool_accesses(DeclarationTable &table, const CallableDeclaration &too
       continue;
     }
     if (clause.access != "read" && clause.access != "write") {
-      report(table, DiagnosticCode::InvalidMemoryAccess,
-             "memory access `" + clause.access + "` is not supported; expected `read` or `write`",
-             clause.source_ref);
+      add_table_diagnostic(table, DiagnosticCode::InvalidMemoryAccess,
+                           "memory access `" + clause.access + "` is not supported; expected `read` or `write`",
+                           clause.source_ref);
       continue;
     }
     if (!seen_pairs.insert(*memory_id + " " + clause.access).second) {
-      report(table, DiagnosticCode::DuplicateToolMemoryAccess,
-             "tool `" + tool.name + "` declares memory `" + clause.memory + "` access `" +
-                 clause.access + "` more than once",
-             clause.source_ref);
+      add_table_diagnostic(table, DiagnosticCode::DuplicateToolMemoryAccess,
+                           "tool `" + tool.name + "` declares memory `" + clause.memory + "` access `" +
+                               clause.access + "` more than once",
+                           clause.source_ref);
       continue;
     }
     if (clause.access == "read" && !capabilities.contains("memory_read")) {
-      report(table, DiagnosticCode::MissingMemoryReadCapability,
-             "`uses memory ... read` requires explicit `requires memory_read` on the tool",
-             clause.source_ref);
+      add_table_diagnostic(table, DiagnosticCode::MissingMemoryReadCapability,
+                           "`uses memory ... read` requires explicit `requires memory_read` on the tool",
+                           clause.source_ref);
     } else if (clause.access == "write" && !capabilities.contains("memory_write")) {
-      report(table, DiagnosticCode::MissingMemoryWriteCapability,
-             "`uses memory ... write` requires explicit `requires memory_write` on the tool",
-             clause.source_ref);
+      add_table_diagnostic(table, DiagnosticCode::MissingMemoryWriteCapability,
+                           "`uses memory ... write` requires explicit `requires memory_write` on the tool",
+                           clause.source_ref);
     }
     accesses.push_back(AirMemoryAccess{.memory_ref = std::move(*memory_id),
                                        .access = clause.access,
@@ -336,6 +331,11 @@ AirFailureFamily parse_failure_family(std::string_view word) {
     return AirFailureFamily::Handler;
   }
   throw std::logic_error("entered unreachable code: grammar only admits known failure families");
+}
+
+void add_table_diagnostic(DeclarationTable &table, DiagnosticCode code, const std::string &message,
+                                        const SourceRef &source_ref) {
+  table.diagnostics.push_back(new_diagnostic(code, message, source_ref));
 }
 
 }  // namespace jelvi

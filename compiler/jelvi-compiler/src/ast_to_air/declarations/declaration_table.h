@@ -91,6 +91,10 @@ struct DeclarationTable {
 // rules and tool memory accesses on the way. Never fails: problems are in `diagnostics`.
 DeclarationTable build_declaration_table(const SourceFileAst &syntax_tree);
 
+// Adds a diagnostic about this module's declarations.
+void add_table_diagnostic(DeclarationTable &table, DiagnosticCode code, const std::string &message,
+                          const SourceRef &source_ref);
+
 // Adds one declared field to `fields`, lowering its type, contract and default (a later field of
 // the same name replaces an earlier one).
 void collect_record_field(RecordFieldMap &fields, DeclarationTable &table,

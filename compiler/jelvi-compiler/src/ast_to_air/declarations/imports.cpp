@@ -13,11 +13,6 @@ void merge_map(Map &into, const Map &from) {
   }
 }
 
-void report(DeclarationTable &table, DiagnosticCode code, const std::string &message,
-            const SourceRef &source_ref) {
-  table.diagnostics.push_back(new_diagnostic(code, message, source_ref));
-}
-
 const DeclarationTable *find_module_table(std::span<const DeclarationTable> tables,
                                           std::string_view module_name) {
   for (const DeclarationTable &table : tables) {
@@ -33,19 +28,19 @@ const DeclarationTable *find_module_table(std::span<const DeclarationTable> tabl
 void resolve_import(DeclarationTable &table, const ImportDeclaration &import,
                     const DeclarationTable *source_table) {
   if (source_table == nullptr) {
-    report(table, DiagnosticCode::ImportModuleNotFound,
-           "import `" + import.name + "` references missing module `" + import.from_module +
-               "`. If it belongs to a package copied into packages/, validate and register it "
-               "with jelvi package add <organization.name>; copying alone does not activate "
-               "imports.",
-           import.source_ref);
+    add_table_diagnostic(table, DiagnosticCode::ImportModuleNotFound,
+                         "import `" + import.name + "` references missing module `" + import.from_module +
+                             "`. If it belongs to a package copied into packages/, validate and register it "
+                             "with jelvi package add <organization.name>; copying alone does not activate "
+                             "imports.",
+                         import.source_ref);
     return;
   }
   const auto source_entry = source_table->symbols.find(import.name);
   if (source_entry == source_table->symbols.end() || source_entry->second.imported) {
-    report(table, DiagnosticCode::ImportDeclarationNotFound,
-           "module `" + import.from_module + "` does not declare `" + import.name + "`",
-           import.source_ref);
+    add_table_diagnostic(table, DiagnosticCode::ImportDeclarationNotFound,
+                         "module `" + import.from_module + "` does not declare `" + import.name + "`",
+                         import.source_ref);
     return;
   }
   const auto entry = table.symbols.find(import.name);
@@ -53,8 +48,8 @@ void resolve_import(DeclarationTable &table, const ImportDeclaration &import,
     return;  // an unsupported kind word or a name a local declaration takes: lowering reports it
   }
   if (entry->second.kind != source_entry->second.kind) {
-    report(table, DiagnosticCode::ImportKindMismatch,
-           "import `" + import.name + "` requests a different declaration kind", import.source_ref);
+    add_table_diagnostic(table, DiagnosticCode::ImportKindMismatch,
+                         "import `" + import.name + "` requests a different declaration kind", import.source_ref);
     return;
   }
   entry->second.parameters = source_entry->second.parameters;

@@ -512,4 +512,9 @@ void report_operand_type_error(FlowGraphBuilder& builder, std::string message,
   report(builder, DiagnosticCode::InvalidExpressionOperandType, std::move(message), source_ref);
 }
 
+const std::optional<std::string>& no_expected_type() {
+  static const std::optional<std::string> none;
+  return none;
+}
+
 }  // namespace jelvi

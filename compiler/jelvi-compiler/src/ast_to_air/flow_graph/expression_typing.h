@@ -38,6 +38,9 @@ std::string_view value_context_label(ValueContext context);
 LoweredValue infer_expression(FlowGraphBuilder& builder, const Expression& expression,
                               ValueContext context);
 
+// The expected type of a value that may be of any type.
+const std::optional<std::string>& no_expected_type();
+
 // Lowers `expression` against an expected type and reports a mismatch; the value is unchanged by
 // it.
 LoweredValue lower_expression_expecting(FlowGraphBuilder& builder, const Expression& expression,

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "ast_to_air/flow_graph/expression_typing.h"
 #include "ast_to_air/flow_graph/statement_lowering.h"
 #include "field_contracts/builtin_types.h"
 
@@ -11,11 +12,6 @@ namespace {
 
 // The functions of this file that lower operands are on the stack once per nesting level of list
 // expressions, so they keep their frames small; records and reports are made in others.
-
-const std::optional<std::string>& no_expected_type() {
-  static const std::optional<std::string> none;
-  return none;
-}
 
 LoweredValue make_list(FlowGraphBuilder& builder, std::vector<std::string>& operands,
                        const std::optional<std::string>& element_type,

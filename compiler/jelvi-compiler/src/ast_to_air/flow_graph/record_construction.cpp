@@ -200,11 +200,6 @@ LoweredValue build_copy(FlowGraphBuilder& builder, const LoweredValue& base,
   return build_record(builder, record_type, copy_type_name, fields, &base.value_ref, source_ref);
 }
 
-const std::optional<std::string>& no_expected_type() {
-  static const std::optional<std::string> none;
-  return none;
-}
-
 }  // namespace
 
 LoweredValue lower_record_construction(FlowGraphBuilder& builder, const std::string& type_name,

@@ -20,7 +20,7 @@ using testing_support::span_on_line;
 
 using Lines = std::vector<std::string>;
 
-constexpr std::string_view kShop = R"(module shop
+constexpr std::string_view kTypedShop = R"(module shop
 import type Customer from crm
 import memory Archive from store
 type Order
@@ -113,7 +113,7 @@ TEST(TypeRefs, ResolutionTable) {
   };
   for (const TypeCase &c : cases) {
     SCOPED_TRACE(c.text);
-    DeclarationTable table = build_declaration_table(parse_module(kShop));
+    DeclarationTable table = build_declaration_table(parse_module(kTypedShop));
     ASSERT_TRUE(table.diagnostics.empty());
     EXPECT_EQ(try_resolve_type_ref(table, c.text), c.silent);
     EXPECT_TRUE(table.diagnostics.empty());
@@ -129,7 +129,7 @@ TEST(TypeRefs, ResolutionTable) {
 }
 
 TEST(TypeRefs, DeepWrappersResolveWithoutRecursion) {
-  DeclarationTable table = build_declaration_table(parse_module(kShop));
+  DeclarationTable table = build_declaration_table(parse_module(kTypedShop));
   std::string text;
   std::string expected;
   for (int level = 0; level < 200000; ++level) {
@@ -153,7 +153,7 @@ TEST(TypeRefs, BuiltinNames) {
 }
 
 TEST(TypeRefs, SharedCoreReportsIntoTheGivenList) {
-  const DeclarationTable table = build_declaration_table(parse_module(kShop));
+  const DeclarationTable table = build_declaration_table(parse_module(kTypedShop));
   std::vector<Diagnostic> diagnostics;
   EXPECT_EQ(resolve_type_ref_in(table.symbols, "Optional of Gone", span_on_line(2), diagnostics),
             "optional:unresolved:type:Gone");
@@ -165,7 +165,7 @@ TEST(TypeRefs, SharedCoreReportsIntoTheGivenList) {
 }
 
 TEST(TypeRefs, MemoryReferences) {
-  DeclarationTable table = build_declaration_table(parse_module(kShop));
+  DeclarationTable table = build_declaration_table(parse_module(kTypedShop));
   EXPECT_EQ(resolve_memory_ref(table, "Notes", span_on_line(1)), "memory:shop/Notes");
   EXPECT_EQ(resolve_memory_ref(table, "Archive", span_on_line(1)), "memory:store/Archive");
   EXPECT_TRUE(table.diagnostics.empty());

@@ -48,7 +48,7 @@ std::size_t deepest_accepted(const std::function<std::string(std::size_t)>& make
   return low;
 }
 
-constexpr std::string_view kDeclarations =
+constexpr std::string_view kDeepDeclarations =
     "type Chain\n    next is Chain\n    value is Int\n"
     "type Wrap\n    inner is Optional of Wrap\n    value is Int\n";
 constexpr std::string_view kHeading = "takes ok as Boolean, chain as Chain, x as Int";
@@ -66,7 +66,7 @@ class DeepInput : public testing::TestWithParam<DeepCase> {};
 
 TEST_P(DeepInput, LowersOnASmallStack) {
   auto make = [&](std::size_t count) {
-    return strategy_module(kDeclarations, kHeading, GetParam().body(count));
+    return strategy_module(kDeepDeclarations, kHeading, GetParam().body(count));
   };
   const std::size_t count = deepest_accepted(make);
   EXPECT_GT(count, 10u);
@@ -171,7 +171,7 @@ TEST(LargeInput, LongBodyOfStatements) {
     body += "bind v" + std::to_string(index) + " as Int = x + " + std::to_string(index) + "\n";
     body += "if ok\n    bind w as Int = v" + std::to_string(index) + "\n";
   }
-  LoweredBody lowered = lower_owner(strategy_module(kDeclarations, kHeading, body), "S");
+  LoweredBody lowered = lower_owner(strategy_module(kDeepDeclarations, kHeading, body), "S");
   EXPECT_EQ(diagnostics_text(lowered), "");
   EXPECT_EQ(lowered.finished.graph.nodes.size(), 3 * kStatements);
 }

@@ -74,7 +74,7 @@ const std::string kStatic =
     "operation";
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, RejectedModule,
+    Tools, RejectedModule,
     testing::Values(
         RejectedCase{"CapabilityTwice",
                      "module m\ntool T\n    gives Text\n    requires network, network\n",
