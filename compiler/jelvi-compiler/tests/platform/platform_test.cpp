@@ -79,11 +79,11 @@ TEST(IsRegularFile, OnlyFilesCount) {
   EXPECT_FALSE(platform::is_regular_file(dir.path() / "missing.jv"));
 }
 
-TEST(FileSize, CountsBytesAndFollowsNothingMissing) {
+TEST(FileSize, CountsBytesAndTellsNothingForAMissingFile) {
   TempDir dir;
-  EXPECT_EQ(file_size(dir.write("a.jv", std::string("module a\r\n\0", 11))), 11u);
-  EXPECT_EQ(file_size(dir.write("empty.jv", "")), 0u);
-  EXPECT_EQ(file_size(dir.path() / "missing.jv"), std::nullopt);
+  EXPECT_EQ(platform::file_size(dir.write("a.jv", std::string("module a\r\n\0", 11))), 11u);
+  EXPECT_EQ(platform::file_size(dir.write("empty.jv", "")), 0u);
+  EXPECT_EQ(platform::file_size(dir.path() / "missing.jv"), std::nullopt);
 }
 
 TEST(CanonicalPath, RemovesDotsAndKeepsWhatExists) {
