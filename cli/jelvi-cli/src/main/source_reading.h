@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <istream>
 #include <string>
@@ -18,5 +19,11 @@ inline constexpr unsigned long long kMaxSourceBytes = 0xFFFFFFFFull;
 
 ReadResult read_text_file(const std::filesystem::path &path);
 ReadResult read_text_stream(std::istream &in);
+
+// Told how many bytes of source are coming, as each file is opened and as standard input is read,
+// before anything parses them: the executable chooses its allocator by how much there is to
+// compile. None by default.
+using SourceSizeObserver = void (*)(std::size_t bytes);
+void set_source_size_observer(SourceSizeObserver observer);
 
 }  // namespace jelvi::driver

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -86,6 +87,12 @@ std::variant<fs::path, Failure> canonical_path(const fs::path &path) {
 bool is_regular_file(const fs::path &path) {
   std::error_code error;
   return fs::is_regular_file(path, error);
+}
+
+std::optional<unsigned long long> file_size(const fs::path &path) {
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+  return static_cast<unsigned long long>(status.st_size);
 }
 
 std::variant<std::string, Failure> read_file(const fs::path &path, unsigned long long max_bytes) {

@@ -288,6 +288,12 @@ bool is_regular_file(const fs::path &path) {
          (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 
+std::optional<unsigned long long> file_size(const fs::path &path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  return (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
 std::variant<std::string, Failure> read_file(const fs::path &path, unsigned long long max_bytes) {
   const OwnedHandle handle = open_existing(path, GENERIC_READ, FILE_ATTRIBUTE_NORMAL);
   if (!handle) {

@@ -79,6 +79,13 @@ TEST(IsRegularFile, OnlyFilesCount) {
   EXPECT_FALSE(platform::is_regular_file(dir.path() / "missing.jv"));
 }
 
+TEST(FileSize, CountsBytesAndTellsNothingForAMissingFile) {
+  TempDir dir;
+  EXPECT_EQ(platform::file_size(dir.write("a.jv", std::string("module a\r\n\0", 11))), 11u);
+  EXPECT_EQ(platform::file_size(dir.write("empty.jv", "")), 0u);
+  EXPECT_EQ(platform::file_size(dir.path() / "missing.jv"), std::nullopt);
+}
+
 TEST(CanonicalPath, RemovesDotsAndKeepsWhatExists) {
   TempDir dir;
   const fs::path file = dir.write("src/billing/rules.jv", "module billing.rules\n");
