@@ -36,7 +36,8 @@ status=0
 for i in "${!targets[@]}"; do
   target=${targets[$i]}
   if wait "${pids[$i]}"; then
-    grep -E "^stat::(number_of_executed_units|peak_rss_mb)" "$work/$target.log" | sed "s/^/fuzz: $target /"
+    grep -E "^stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb)|^#[0-9]+.*DONE|got past the parser" \
+      "$work/$target.log" | sed "s/^/fuzz: $target /"
   else
     echo "fuzz: $target FAILED; the end of its log ($work/$target.log):"
     tail -n 60 "$work/$target.log"

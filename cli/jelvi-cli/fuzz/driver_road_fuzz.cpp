@@ -76,17 +76,17 @@ void count_parser_pass(const ParseOutcome &outcome) {
   if (!syntax_error) ++parser_pass_count.past_parser;
 }
 
+// The whole parse, and the parse in pieces of a declaration each. When the pieces are clean, the
+// parse of the text in pieces stands for the whole parse, so the whole parse must be clean too; when
+// they are not, the whole parse is what the text gets either way.
 void check_pieces(const std::string &source) {
   const ParseOutcome whole =
       parse_source("m.jv", source, PieceSettings{std::numeric_limits<std::size_t>::max(), 0});
   count_parser_pass(whole);
-  const ParseOutcome in_pieces = parse_source("m.jv", source, PieceSettings{0, 1});
-  if (in_pieces.diagnostics != whole.diagnostics) fail_pieces("the pieces report otherwise");
-  if (in_pieces.syntax_tree.has_value() != whole.syntax_tree.has_value()) {
-    fail_pieces("the pieces give a tree the whole parse does not, or none where it does");
-  }
   const bool pieces_clean = parse_in_pieces("m.jv", source, 1).has_value();
-  if (pieces_clean && !whole.syntax_tree) fail_pieces("clean pieces of a text with diagnostics");
+  if (pieces_clean && (!whole.diagnostics.empty() || !whole.syntax_tree)) {
+    fail_pieces("clean pieces of a text with diagnostics");
+  }
   // A clean text is clean in every piece: the result of the pieces is used, not the fallback.
   const bool several_pieces = choose_piece_starts(declaration_line_starts(source), 1).size() > 1;
   if (whole.syntax_tree && several_pieces && !pieces_clean) {
