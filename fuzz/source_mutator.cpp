@@ -20,6 +20,7 @@
 #include <tree_sitter/api.h>
 
 #include "parser/parse_source.h"
+#include "parser/tree_sitter_handles.h"
 
 extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t *data, std::size_t size, std::size_t max_size);
 
@@ -185,26 +186,16 @@ void mutate_lines(Random &random, std::vector<std::string> &lines) {
   }
 }
 
-
 // A parser of the grammar, made once: the mutator parses every text it makes.
 TSParser *shared_parser() {
-  static TSParser *const parser = [] {
-    TSParser *made = ts_parser_new();
-    ts_parser_set_language(made, jelvi::jelvi_language());
-    return made;
-  }();
-  return parser;
+  static const jelvi::ParserHandle parser = jelvi::new_jelvi_parser();
+  return parser.get();
 }
 
 struct Tree {
-  TSTree *tree = nullptr;
-  explicit Tree(const std::string &text)
-      : tree(ts_parser_parse_string(shared_parser(), nullptr, text.data(),
-                                    static_cast<std::uint32_t>(text.size()))) {}
-  Tree(const Tree &) = delete;
-  Tree &operator=(const Tree &) = delete;
-  ~Tree() { ts_tree_delete(tree); }
-  bool clean() const { return tree != nullptr && !ts_node_has_error(ts_tree_root_node(tree)); }
+  jelvi::TreeHandle tree;
+  explicit Tree(const std::string &text) : tree(jelvi::parse_tree(shared_parser(), text)) {}
+  bool clean() const { return tree != nullptr && !ts_node_has_error(ts_tree_root_node(tree.get())); }
 };
 
 // A named node on one line: its kind and span.
@@ -219,7 +210,7 @@ struct Piece {
 std::vector<Piece> one_line_nodes(const Tree &tree) {
   std::vector<Piece> pieces;
   if (tree.tree == nullptr) return pieces;
-  TSTreeCursor cursor = ts_tree_cursor_new(ts_tree_root_node(tree.tree));
+  TSTreeCursor cursor = ts_tree_cursor_new(ts_tree_root_node(tree.tree.get()));
   while (true) {
     const TSNode node = ts_tree_cursor_current_node(&cursor);
     if (ts_node_is_named(node) && !ts_node_is_error(node) && !ts_node_is_missing(node) &&
@@ -291,7 +282,7 @@ void edit_blocks(Random &random, std::vector<std::string> &lines) {
 // The top-level block of the first error of a text removed: what stays is likelier to parse.
 std::string without_first_error(const std::string &text, const Tree &tree) {
   if (tree.tree == nullptr) return text;
-  const std::optional<TSNode> error = jelvi::find_error_node(ts_tree_root_node(tree.tree));
+  const std::optional<TSNode> error = jelvi::find_error_node(ts_tree_root_node(tree.tree.get()));
   if (!error) return text;
   const std::uint32_t row = ts_node_start_point(*error).row;
   std::vector<std::string> lines = split_lines(text);
