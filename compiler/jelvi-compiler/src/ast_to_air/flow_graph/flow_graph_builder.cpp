@@ -1,5 +1,8 @@
 #include "ast_to_air/flow_graph/flow_graph_builder.h"
 
+#include <array>
+#include <charconv>
+#include <limits>
 #include <utility>
 
 #include "ast_to_air/flow_graph/message_text.h"
@@ -10,10 +13,17 @@ namespace {
 
 std::string numbered_id(std::string_view prefix, const std::string& graph_id,
                         std::uint64_t number) {
-  std::string id(prefix);
+  // Sized once: a graph holds tens of these ids, and growing each text piece by piece allocates
+  // it two or three times over.
+  std::array<char, std::numeric_limits<std::uint64_t>::digits10 + 1> digits{};
+  const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
+  const std::string_view number_text(digits.data(), static_cast<std::size_t>(written - digits.data()));
+  std::string id;
+  id.reserve(prefix.size() + graph_id.size() + 1 + number_text.size());
+  id += prefix;
   id += graph_id;
   id += ':';
-  id += std::to_string(number);
+  id += number_text;
   return id;
 }
 

@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace jelvi {
@@ -19,7 +18,7 @@ class LocalScope {
     std::size_t journal_size = 0;
   };
 
-  bool is_visible(const std::string& name) const { return visible_names_.count(name) != 0; }
+  bool is_visible(const std::string& name) const { return visible_.count(name) != 0; }
   // The recorded type of a visible name; absent for a name declared without one.
   std::optional<std::string> type_of(const std::string& name) const;
 
@@ -38,8 +37,9 @@ class LocalScope {
     std::optional<std::string> previous_type;
   };
 
-  std::unordered_set<std::string> visible_names_;
-  std::unordered_map<std::string, std::string> local_types_;
+  // Visible names and their recorded types (absent when none), in one table: a name is looked
+  // up once per binding instead of once for its visibility and again for its type.
+  std::unordered_map<std::string, std::optional<std::string>> visible_;
   std::vector<Change> journal_;
 };
 
