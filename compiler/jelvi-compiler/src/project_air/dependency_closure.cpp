@@ -122,11 +122,13 @@ std::optional<Resolution> begin_resolution(ProjectAssembly &state, std::string_v
   if (!position) return std::nullopt;
 
   std::optional<Resolution> resolution;
+  std::string_view found_id;  // the key's text where the definition lies
   std::size_t at = 0;
   for_each_importable_kind([&]<typename Record>(std::type_identity<Record>) {
     if (at++ != *position) return;
     const auto located = state.index.find<Record>(key);
     if (!located) return;
+    found_id = located->record->id;
     resolution.emplace();
     resolution->module_name = located->module_name;
     resolution->record = located->record;
@@ -137,8 +139,8 @@ std::optional<Resolution> begin_resolution(ProjectAssembly &state, std::string_v
     report_unresolved_dependency(state, key, span);
     return std::nullopt;
   }
-  state.in_progress.emplace_back(key);
-  state.in_progress_keys.emplace(key);
+  state.in_progress.push_back(found_id);
+  state.in_progress_keys.insert(found_id);
   return resolution;
 }
 
@@ -260,6 +262,7 @@ void copy_module_imports(ProjectAssembly &state, std::string_view module_name) {
   if (ready == state.ready_imports.end()) return;
   // Only imports whose target entered `done` can qualify; each is looked at once, in list order,
   // since `imported_targets` only grows.
+  std::sort(ready->second.begin(), ready->second.end());
   for (std::size_t position : ready->second) {
     const AirImport &import = module->second->imports[position];
     if (state.imported_targets.insert(import.target_ref).second) state.project.imports.push_back(import);

@@ -35,17 +35,18 @@ ModuleIndex::ModuleIndex(const ModuleDocuments &modules) {
   for (const auto &module : modules) {
     const auto &name = module.first;
     const auto &document = module.second;
+    const std::size_t name_hash = std::hash<std::string_view>{}(name);
     std::size_t position = 0;
     for_each_importable_kind([&]<typename Record>(std::type_identity<Record>) {
       for (const Record &record : DefinitionList<Record>::of(document->definitions)) {
         std::get<DefinitionMap<Record>>(definitions_).try_emplace(record.id, LocatedDefinition<Record>{name, &record});
-        module_texts_.insert(ModuleText{name, record.id, position});
-        module_texts_.insert(ModuleText{name, record.name, kNameKind});
+        module_texts_.insert(ModuleText{name, name_hash, record.id, position});
+        module_texts_.insert(ModuleText{name, name_hash, record.name, kNameKind});
       }
       ++position;
     });
     for (const AirFlowGraph &graph : document->execution_graphs) {
-      module_graphs_.try_emplace(ModuleText{name, graph.id, kGraphKind}, &graph);
+      module_graphs_.try_emplace(ModuleText{name, name_hash, graph.id, kGraphKind}, &graph);
     }
     for (const AirTracePoint &point : document->trace_points) trace_points_[point.owner_ref].push_back(&point);
     for (const AirSkill &skill : document->definitions.skills) memory_scopes_.try_emplace(skill.id, &skill.memory_scopes);
@@ -84,6 +85,7 @@ void ModuleIndex::reserve_for(const ModuleDocuments &modules) {
     std::get<DefinitionMap<Record>>(definitions_).reserve(definitions[position++]);
   });
   module_texts_.reserve(2 * all_definitions);  // an id and a name for each
+  totals_ = Totals{.definitions = all_definitions, .graphs = graphs, .trace_points = trace_points, .imports = imports};
   module_graphs_.reserve(graphs);
   trace_points_.reserve(trace_points);
   memory_scopes_.reserve(scope_owners);
@@ -104,16 +106,16 @@ bool ModuleIndex::holds_definition(std::string_view key_kind, std::string_view i
 bool ModuleIndex::module_holds(std::string_view module_name, std::string_view import_kind,
                                std::string_view id) const {
   const std::optional<std::size_t> position = import_kind_position(import_kind);
-  return position && module_texts_.contains(ModuleText{module_name, id, *position});
+  return position && module_texts_.contains(module_text(module_name, id, *position));
 }
 
 bool ModuleIndex::module_declares_name(std::string_view module_name, std::string_view name) const {
-  return module_texts_.contains(ModuleText{module_name, name, kNameKind});
+  return module_texts_.contains(module_text(module_name, name, kNameKind));
 }
 
 const AirFlowGraph *ModuleIndex::module_graph(std::string_view module_name,
                                               std::string_view graph_id) const {
-  auto graph = module_graphs_.find(ModuleText{module_name, graph_id, kGraphKind});
+  auto graph = module_graphs_.find(module_text(module_name, graph_id, kGraphKind));
   return graph == module_graphs_.end() ? nullptr : graph->second;
 }
 

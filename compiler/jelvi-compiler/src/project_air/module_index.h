@@ -74,6 +74,16 @@ class ModuleIndex {
   };
   const std::vector<ImportSite> &imports_of(std::string_view target_ref) const;
 
+  // How many records of each list all modules hold together: the most a project assembled from
+  // them can take in, so that its tables can be sized once.
+  struct Totals {
+    std::size_t definitions = 0;  // of the importable kinds
+    std::size_t graphs = 0;
+    std::size_t trace_points = 0;
+    std::size_t imports = 0;
+  };
+  const Totals &totals() const { return totals_; }
+
  private:
   template <typename Record>
   using DefinitionMap = std::unordered_map<std::string_view, LocatedDefinition<Record>>;
@@ -81,15 +91,21 @@ class ModuleIndex {
   // A text of one module: an id of one importable kind (`kind` its position), a definition name
   // or a graph id. One table of these for all modules, rather than tables per module: a project of
   // many small modules would otherwise carry a dozen mostly empty tables for each.
+  // The module name's hash rides along: a module puts all its texts into the tables, and its name
+  // is hashed once for them rather than once for each.
   struct ModuleText {
     std::string_view module;
+    std::size_t module_hash = 0;  // std::hash of `module`
     std::string_view text;
     std::size_t kind = 0;
     friend bool operator==(const ModuleText &, const ModuleText &) = default;
   };
+  static ModuleText module_text(std::string_view module, std::string_view text, std::size_t kind) {
+    return ModuleText{module, std::hash<std::string_view>{}(module), text, kind};
+  }
   struct ModuleTextHash {
     std::size_t operator()(const ModuleText &key) const noexcept {
-      const std::size_t module = std::hash<std::string_view>{}(key.module);
+      const std::size_t module = key.module_hash;
       const std::size_t text = std::hash<std::string_view>{}(key.text);
       return module ^ (text + 0x9e3779b97f4a7c15ull + (module << 6) + (module >> 2)) ^ key.kind;
     }
@@ -109,6 +125,7 @@ class ModuleIndex {
   std::unordered_map<std::string_view, std::vector<const AirTracePoint *>> trace_points_{};
   std::unordered_map<std::string_view, const std::vector<AirMemoryScope> *> memory_scopes_{};
   std::unordered_map<std::string_view, std::vector<ImportSite>> imports_{};
+  Totals totals_{};
 };
 
 // The position of an import kind word among the eight importable lists, if it is one.

@@ -6,8 +6,22 @@ namespace jelvi {
 
 namespace {
 
+// Sizes the tables for everything the modules hold, the most the project can take in: growing
+// them step by step would walk their scattered entries again at each step.
+void reserve_for_all_modules(ProjectAssembly &state) {
+  const ModuleIndex::Totals &totals = state.index.totals();
+  state.imported_targets.reserve(state.project.imports.size() + totals.imports);
+  state.done.reserve(state.project.definitions.triggers.size() + totals.definitions);
+  state.graph_ids.reserve(state.project.execution_graphs.size() + totals.graphs);
+  state.graphs.reserve(state.project.execution_graphs.size() + totals.graphs);
+  state.graphs_by_owner.reserve(state.project.execution_graphs.size() + totals.graphs);
+  state.trace_point_ids.reserve(state.project.trace_points.size() + totals.trace_points);
+  state.trace_points.reserve(totals.trace_points);
+}
+
 ProjectAssembly start_on(const ModuleDocuments &modules, const ModuleIndex &index, AirDocument &project) {
   ProjectAssembly state{.modules = modules, .index = index, .project = project};
+  reserve_for_all_modules(state);
   for (const AirImport &import : project.imports) state.imported_targets.insert(import.target_ref);
   for_each_importable_kind([&]<typename Record>(std::type_identity<Record>) {
     for (const Record &record : DefinitionList<Record>::of(project.definitions)) {
@@ -85,7 +99,7 @@ ProjectAssembly start_project_assembly(const ModuleDocuments &modules, const Mod
 bool mark_definition_done(ProjectAssembly &state, std::string_view key) {
   if (!state.done.emplace(key).second) return false;
   for (const ModuleIndex::ImportSite &site : state.index.imports_of(key)) {
-    state.ready_imports[site.module_name].insert(site.position);
+    state.ready_imports[site.module_name].push_back(site.position);
   }
   return true;
 }

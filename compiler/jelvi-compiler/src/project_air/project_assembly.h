@@ -4,7 +4,6 @@
 // keep every record in it once, the stack of definitions being resolved and the findings.
 
 #include <cstddef>
-#include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -24,7 +23,9 @@ namespace jelvi {
 using IdSet = std::unordered_set<std::string_view>;
 
 struct ProjectAssembly {
-  std::vector<std::string> in_progress{};  // keys being resolved, innermost last
+  // Keys being resolved, innermost last: each views the id of the definition it found, which lies
+  // still until the assembly is finished.
+  std::vector<std::string_view> in_progress{};
   std::vector<Diagnostic> diagnostics{};
   const ModuleDocuments &modules;  // the lowered documents by module name, read only
   const ModuleIndex &index;        // lookups over `modules`
@@ -41,10 +42,11 @@ struct ProjectAssembly {
   IdSet trace_point_ids{};  // id of every trace point in `project.trace_points`
 
   // Bookkeeping derived from the above, kept in step by the operations that grow them.
-  TextSet in_progress_keys{};  // the keys on `in_progress`
+  IdSet in_progress_keys{};  // the keys on `in_progress`
   // Per module, the positions of its imports whose target has entered `done` and that have not
-  // been looked at since.
-  std::unordered_map<std::string_view, std::set<std::size_t>> ready_imports{};
+  // been looked at since. A target enters `done` once, so no position is listed twice; the list
+  // is put in order when it is looked at.
+  std::unordered_map<std::string_view, std::vector<std::size_t>> ready_imports{};
   // The project's graphs in list order, where they lie: the document's own, then those added from
   // the modules. They join `project.execution_graphs` when the assembly is finished, so no graph
   // is copied while the closure runs.
