@@ -36,17 +36,14 @@ ModuleIndex::ModuleIndex(const ModuleDocuments &modules) {
     const auto &name = module.first;
     const auto &document = module.second;
     const std::size_t name_hash = std::hash<std::string_view>{}(name);
-    std::size_t position = 0;
+    documents_.try_emplace(name, document);
     for_each_importable_kind([&]<typename Record>(std::type_identity<Record>) {
       for (const Record &record : DefinitionList<Record>::of(document->definitions)) {
         std::get<DefinitionMap<Record>>(definitions_).try_emplace(record.id, LocatedDefinition<Record>{name, &record});
-        module_texts_.insert(ModuleText{name, name_hash, record.id, position});
-        module_texts_.insert(ModuleText{name, name_hash, record.name, kNameKind});
       }
-      ++position;
     });
     for (const AirFlowGraph &graph : document->execution_graphs) {
-      module_graphs_.try_emplace(ModuleText{name, name_hash, graph.id, kGraphKind}, &graph);
+      module_graphs_.try_emplace(ModuleText{name, name_hash, graph.id}, &graph);
     }
     for (const AirTracePoint &point : document->trace_points) trace_points_[point.owner_ref].push_back(&point);
     for (const AirSkill &skill : document->definitions.skills) memory_scopes_.try_emplace(skill.id, &skill.memory_scopes);
@@ -84,7 +81,7 @@ void ModuleIndex::reserve_for(const ModuleDocuments &modules) {
     all_definitions += definitions[position];
     std::get<DefinitionMap<Record>>(definitions_).reserve(definitions[position++]);
   });
-  module_texts_.reserve(2 * all_definitions);  // an id and a name for each
+  documents_.reserve(modules.size());
   totals_ = Totals{.definitions = all_definitions, .graphs = graphs, .trace_points = trace_points, .imports = imports};
   module_graphs_.reserve(graphs);
   trace_points_.reserve(trace_points);
@@ -105,17 +102,47 @@ bool ModuleIndex::holds_definition(std::string_view key_kind, std::string_view i
 
 bool ModuleIndex::module_holds(std::string_view module_name, std::string_view import_kind,
                                std::string_view id) const {
-  const std::optional<std::size_t> position = import_kind_position(import_kind);
-  return position && module_texts_.contains(module_text(module_name, id, *position));
+  const std::optional<std::size_t> wanted = import_kind_position(import_kind);
+  if (!wanted) return false;
+  // The first module that holds the id answers for itself; no module holding it answers for all.
+  bool settled = false;
+  bool held = false;
+  std::size_t position = 0;
+  for_each_importable_kind([&]<typename Record>(std::type_identity<Record>) {
+    if (position++ != *wanted) return;
+    const auto located = find<Record>(id);
+    settled = !located || located->module_name == module_name;
+    held = located.has_value();
+  });
+  if (settled) return held;
+  const ModuleDeclarations *declarations = declarations_of(module_name);
+  return declarations != nullptr && declarations->ids[*wanted].contains(id);
 }
 
 bool ModuleIndex::module_declares_name(std::string_view module_name, std::string_view name) const {
-  return module_texts_.contains(module_text(module_name, name, kNameKind));
+  const ModuleDeclarations *declarations = declarations_of(module_name);
+  return declarations != nullptr && declarations->names.contains(name);
+}
+
+const ModuleIndex::ModuleDeclarations *ModuleIndex::declarations_of(std::string_view module_name) const {
+  if (auto gathered = declarations_.find(module_name); gathered != declarations_.end()) return &gathered->second;
+  auto document = documents_.find(module_name);
+  if (document == documents_.end()) return nullptr;
+  ModuleDeclarations &declarations = declarations_[document->first];
+  std::size_t position = 0;
+  for_each_importable_kind([&]<typename Record>(std::type_identity<Record>) {
+    for (const Record &record : DefinitionList<Record>::of(document->second->definitions)) {
+      declarations.ids[position].insert(record.id);
+      declarations.names.insert(record.name);
+    }
+    ++position;
+  });
+  return &declarations;
 }
 
 const AirFlowGraph *ModuleIndex::module_graph(std::string_view module_name,
                                               std::string_view graph_id) const {
-  auto graph = module_graphs_.find(module_text(module_name, graph_id, kGraphKind));
+  auto graph = module_graphs_.find(module_text(module_name, graph_id));
   return graph == module_graphs_.end() ? nullptr : graph->second;
 }
 

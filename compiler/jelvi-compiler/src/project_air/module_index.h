@@ -88,31 +88,35 @@ class ModuleIndex {
   template <typename Record>
   using DefinitionMap = std::unordered_map<std::string_view, LocatedDefinition<Record>>;
 
-  // A text of one module: an id of one importable kind (`kind` its position), a definition name
-  // or a graph id. One table of these for all modules, rather than tables per module: a project of
-  // many small modules would otherwise carry a dozen mostly empty tables for each.
-  // The module name's hash rides along: a module puts all its texts into the tables, and its name
-  // is hashed once for them rather than once for each.
+  // A text of one module: a graph id. One table of these for all modules, rather than tables per
+  // module: a project of many small modules would otherwise carry mostly empty tables for each.
+  // The module name's hash rides along: a module puts all its graph ids into the table, and its
+  // name is hashed once for them rather than once for each.
   struct ModuleText {
     std::string_view module;
     std::size_t module_hash = 0;  // std::hash of `module`
     std::string_view text;
-    std::size_t kind = 0;
     friend bool operator==(const ModuleText &, const ModuleText &) = default;
   };
-  static ModuleText module_text(std::string_view module, std::string_view text, std::size_t kind) {
-    return ModuleText{module, std::hash<std::string_view>{}(module), text, kind};
+  static ModuleText module_text(std::string_view module, std::string_view text) {
+    return ModuleText{module, std::hash<std::string_view>{}(module), text};
   }
   struct ModuleTextHash {
     std::size_t operator()(const ModuleText &key) const noexcept {
       const std::size_t module = key.module_hash;
       const std::size_t text = std::hash<std::string_view>{}(key.text);
-      return module ^ (text + 0x9e3779b97f4a7c15ull + (module << 6) + (module >> 2)) ^ key.kind;
+      return module ^ (text + 0x9e3779b97f4a7c15ull + (module << 6) + (module >> 2));
     }
   };
-  // `kind` values beside the importable positions.
-  static constexpr std::size_t kNameKind = std::tuple_size_v<ImportableRecords>;
-  static constexpr std::size_t kGraphKind = kNameKind + 1;
+
+  // The ids of each importable kind and the definition names of one module. Only an import that
+  // the tables above do not settle asks for them (a broken project, or ids that two modules
+  // share), so they are gathered on the first such question about the module, not up front.
+  struct ModuleDeclarations {
+    std::array<std::unordered_set<std::string_view>, std::tuple_size_v<ImportableRecords>> ids{};
+    std::unordered_set<std::string_view> names{};
+  };
+  const ModuleDeclarations *declarations_of(std::string_view module_name) const;
 
   void reserve_for(const ModuleDocuments &modules);
 
@@ -120,12 +124,13 @@ class ModuleIndex {
              DefinitionMap<AirFunction>, DefinitionMap<AirTool>, DefinitionMap<AirSkill>,
              DefinitionMap<AirAgent>, DefinitionMap<AirStrategy>>
       definitions_{};
-  std::unordered_set<ModuleText, ModuleTextHash> module_texts_{};  // ids and names
   std::unordered_map<ModuleText, const AirFlowGraph *, ModuleTextHash> module_graphs_{};
   std::unordered_map<std::string_view, std::vector<const AirTracePoint *>> trace_points_{};
   std::unordered_map<std::string_view, const std::vector<AirMemoryScope> *> memory_scopes_{};
   std::unordered_map<std::string_view, std::vector<ImportSite>> imports_{};
   Totals totals_{};
+  std::unordered_map<std::string_view, const AirDocument *> documents_{};  // by module name
+  mutable std::unordered_map<std::string_view, ModuleDeclarations> declarations_{};  // gathered on demand
 };
 
 // The position of an import kind word among the eight importable lists, if it is one.

@@ -174,6 +174,20 @@ TEST(ResolveModuleImports, ImportFindingsAndWhetherTheSourceModuleIsStillWalked)
   }
 }
 
+TEST(ResolveModuleImports, AnIdThatSeveralModulesHoldIsFoundInEachOfThem) {
+  // Hand-made documents may give two modules the same id; each of them still holds it.
+  ModuleBuilder a("a"), b("b"), c("c"), d("d");
+  b.type("T").id = "type:shared/T";
+  c.type("T").id = "type:shared/T";
+  d.type("U");
+  a.import("type", "T", "c", "type:shared/T");
+  a.import("type", "T", "d", "type:shared/T");
+  const ImportCheck check("a", {&a, &b, &c, &d});
+  EXPECT_EQ(testing::diagnostic_lines(check.table.diagnostics),
+            (std::vector<std::string>{
+                "ImportDeclarationNotFound: import `T` references no `type` declaration in module `d`"}));
+}
+
 TEST(ResolveModuleImports, FindingsDoNotStopTheWalkOfLaterImports) {
   ModuleBuilder a("a"), b("b");
   b.type("T");
