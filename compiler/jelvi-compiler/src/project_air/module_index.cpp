@@ -45,7 +45,16 @@ ModuleIndex::ModuleIndex(const ModuleDocuments &modules) {
     for (const AirFlowGraph &graph : document->execution_graphs) {
       module_graphs_.try_emplace(ModuleText{name, name_hash, graph.id}, &graph);
     }
-    for (const AirTracePoint &point : document->trace_points) trace_points_[point.owner_ref].push_back(&point);
+    // A graph's trace points lie side by side, so a run of points of one owner is looked up once.
+    std::vector<const AirTracePoint *> *owner_points = nullptr;
+    std::string_view owner;
+    for (const AirTracePoint &point : document->trace_points) {
+      if (owner_points == nullptr || point.owner_ref != owner) {
+        owner = point.owner_ref;
+        owner_points = &trace_points_[owner];
+      }
+      owner_points->push_back(&point);
+    }
     for (const AirSkill &skill : document->definitions.skills) memory_scopes_.try_emplace(skill.id, &skill.memory_scopes);
     for (const AirAgent &agent : document->definitions.agents) memory_scopes_.try_emplace(agent.id, &agent.memory_scopes);
     for (const AirStrategy &strategy : document->definitions.strategies) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 
 namespace jelvi {
 
@@ -44,6 +45,13 @@ std::optional<TypeRef> resolve_name(const SymbolMap &symbols, std::string_view n
   return std::nullopt;
 }
 
+// The resolved name inside its wrappers. Most type texts have none, and their TypeRef is the
+// resolved one as it stands, not a copy of it.
+TypeRef wrapped_ref(WrappedName &&wrapped, TypeRef &&resolved) {
+  if (wrapped.prefix.empty()) return std::move(resolved);
+  return std::move(wrapped.prefix) + resolved;
+}
+
 }  // namespace
 
 bool is_builtin_type_name(std::string_view text) {
@@ -62,7 +70,7 @@ TypeRef resolve_type_ref_in(const SymbolMap &symbols, std::string_view type_text
   WrappedName wrapped = unwrap(type_text);
   std::optional<TypeRef> resolved = resolve_name(symbols, wrapped.name);
   if (resolved) {
-    return wrapped.prefix + *resolved;
+    return wrapped_ref(std::move(wrapped), std::move(*resolved));
   }
   diagnostics.push_back(new_diagnostic(
       DiagnosticCode::UnknownTypeReference,
@@ -81,7 +89,7 @@ std::optional<TypeRef> try_resolve_type_ref(const SymbolMap &symbols, std::strin
   if (!resolved) {
     return std::nullopt;
   }
-  return wrapped.prefix + *resolved;
+  return wrapped_ref(std::move(wrapped), std::move(*resolved));
 }
 
 std::optional<TypeRef> try_resolve_type_ref(const DeclarationTable &table,
