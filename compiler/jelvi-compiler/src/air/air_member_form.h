@@ -4,8 +4,8 @@
 //
 // air_member_form(value, form) sorts a member value by its type into one of the JSON forms and
 // calls the matching handler of `form`: text, source_id, boolean, number, enumeration, data (a
-// whole JSON value), record, optional, list or map. The writers, the span walk and the reader
-// are handlers of this one sorting, so a new member type is taught to all of them in one place.
+// whole JSON value), record, optional, list or map. The writers and the reader are handlers of
+// this one sorting, so a new member type is taught to all of them in one place.
 //
 // The writers go one step further: emit_air_member turns every form into JSON events for a sink,
 // so the value builder, the event tape and the text writer (in either key order) share the one
