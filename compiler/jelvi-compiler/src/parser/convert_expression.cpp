@@ -244,12 +244,7 @@ JELVI_NOINLINE ExpressionPtr convert_interpolation_parts(CstConverter &converter
 
 // The expression inside an `expression` wrapper: its first named child.
 JELVI_NOINLINE std::optional<TSNode> wrapped_expression(CstConverter &converter, TSNode wrapper) {
-  TSTreeCursor cursor = ts_tree_cursor_new(wrapper);
-  const bool has_child =
-      ts_tree_cursor_goto_first_child(&cursor) && next_non_comment_child(cursor, true);
-  const TSNode child = ts_tree_cursor_current_node(&cursor);
-  ts_tree_cursor_delete(&cursor);
-  if (has_child) return child;
+  if (const std::optional<TSNode> child = first_named_child(wrapper)) return child;
   converter.push_diagnostic(Code::MissingField, wrapper, "expression requires a named child");
   return std::nullopt;
 }

@@ -434,6 +434,7 @@ std::optional<Statement> convert_statement(CstConverter &converter, TSNode node)
 std::vector<Statement> convert_block_statements(CstConverter &converter,
                                                 const std::vector<TSNode> &nodes) {
   std::vector<Statement> statements;
+  statements.reserve(nodes.size());  // nearly every node is a statement: no regrowth of the list
   for (const TSNode node : nodes) {
     if (std::optional<Statement> statement = convert_statement(converter, node)) {
       statements.push_back(std::move(*statement));

@@ -1,5 +1,6 @@
 #include "parser/cst_converter.h"
 
+#include <cstdint>
 #include <string>
 
 #include "source/utf8.h"
@@ -75,16 +76,41 @@ std::optional<std::string> CstConverter::required_field_text(TSNode node, Syntax
   return node_text(*child);
 }
 
+namespace {
+
+// Calls `visit` on each named child that is not a comment, in source order, while it returns true.
+// By index rather than with a tree cursor: the runtime finds the i-th named child by descending
+// through the hidden nodes in between by their counts (a repetition is a balanced tree of them),
+// while a cursor steps through every hidden and anonymous node, and allocates its stack anew for
+// each node. The walk costs about half as much this way.
+template <typename Visit>
+void visit_named_children(TSNode node, Visit &&visit) {
+  const uint32_t count = ts_node_named_child_count(node);
+  for (uint32_t index = 0; index < count; ++index) {
+    const TSNode child = ts_node_named_child(node, index);
+    if (syntax_kind(child) != SyntaxKind::Comment && !visit(child)) return;
+  }
+}
+
+}  // namespace
+
 std::vector<TSNode> CstConverter::named_children(TSNode node) const {
   std::vector<TSNode> children;
-  TSTreeCursor cursor = ts_tree_cursor_new(node);
-  if (ts_tree_cursor_goto_first_child(&cursor) && next_non_comment_child(cursor, true)) {
-    do {
-      children.push_back(ts_tree_cursor_current_node(&cursor));
-    } while (next_non_comment_child(cursor, false));
-  }
-  ts_tree_cursor_delete(&cursor);
+  children.reserve(ts_node_named_child_count(node));
+  visit_named_children(node, [&](TSNode child) {
+    children.push_back(child);
+    return true;
+  });
   return children;
+}
+
+std::optional<TSNode> first_named_child(TSNode node) {
+  std::optional<TSNode> first;
+  visit_named_children(node, [&](TSNode child) {
+    first = child;
+    return false;
+  });
+  return first;
 }
 
 }  // namespace jelvi

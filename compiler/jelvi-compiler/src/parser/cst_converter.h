@@ -26,6 +26,9 @@ std::string_view node_kind(TSNode node);
 // current node when `include_current` is set. Returns false when no such child is left.
 bool next_non_comment_child(TSTreeCursor &cursor, bool include_current);
 
+// The first named child that is not a comment, if any.
+std::optional<TSNode> first_named_child(TSNode node);
+
 class CstConverter {
  public:
   CstConverter(std::string source_id, std::string_view source);

@@ -1,6 +1,7 @@
 #include "source/utf8.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace jelvi {
 namespace {
@@ -40,6 +41,15 @@ long sequence_length(std::string_view s, size_t i) {
 
 bool is_valid_utf8(std::string_view bytes) {
   for (size_t i = 0; i < bytes.size();) {
+    // Sources are mostly ASCII: eight bytes at a time while no byte has its high bit set.
+    if (i + 8 <= bytes.size()) {
+      uint64_t word;
+      std::memcpy(&word, bytes.data() + i, sizeof word);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        i += 8;
+        continue;
+      }
+    }
     const long n = sequence_length(bytes, i);
     if (n < 0) return false;
     i += static_cast<size_t>(n);

@@ -42,5 +42,21 @@ TEST(JsonDecode, StringTokens) {
   }
 }
 
+// Plain literals skip the parser; every token must still decode exactly as the parser would.
+TEST(JsonDecode, StringTokensAgreeWithTheWholeDecoder) {
+  const char* tokens[] = {R"("plain words, 42 ~ {braces} [x]")", "\"del\x7f\"", "\"caf\xC3\xA9\"",
+                          R"("a\"b")", R"("a"b")", "\"bell\x07\"", R"("back\\slash")", "\"\xff\"",
+                          R"("\u0041")"};
+  for (const char* token : tokens) {
+    const std::optional<JsonValue> whole = decode_json_text(token);
+    const std::optional<std::string> expected =
+        whole && whole->is_string() ? std::optional<std::string>(whole->get<std::string>())
+                                    : std::nullopt;
+    EXPECT_EQ(decode_json_string_token(token), expected) << token;
+  }
+  EXPECT_EQ(decode_json_string_token(R"("plain")"), std::optional<std::string>("plain"));
+  EXPECT_FALSE(decode_json_string_token(R"("a"b")").has_value());
+}
+
 }  // namespace
 }  // namespace jelvi
