@@ -4,8 +4,8 @@
 //
 // air_member_form(value, form) sorts a member value by its type into one of the JSON forms and
 // calls the matching handler of `form`: text, source_id, boolean, number, enumeration, data (a
-// whole JSON value), record, optional, list or map. The writers, the span walk and the reader
-// are handlers of this one sorting, so a new member type is taught to all of them in one place.
+// whole JSON value), record, optional, list or map. The writers and the reader are handlers of
+// this one sorting, so a new member type is taught to all of them in one place.
 //
 // The writers go one step further: emit_air_member turns every form into JSON events for a sink,
 // so the value builder, the event tape and the text writer (in either key order) share the one
@@ -20,7 +20,8 @@
 //   member_key(const JsonMemberKey&)           a record's table key
 //   key(std::string_view)                      a map's key
 //   text(std::string_view)                     a text, copied; take_text(std::string&) when kTakes
-//   name(std::string_view)                     an enumeration's name, which outlives the sink
+//   name(std::string_view)                     an enumeration's name, which outlives the sink and
+//                                              needs no escape
 //   unsigned_value(std::uint64_t), bool_value(bool), null_value()
 //   data(const JsonValue&)                     a JSON value; take_data(JsonValue&) when kTakes
 //
@@ -122,19 +123,19 @@ constexpr std::array<AirEmitRow<Sink>, sizeof...(I)> make_emit_rows(std::index_s
   return ordered;
 }
 
-// The table keys go out as JsonMemberKey texts, unescaped, so none may hold a byte that needs an
-// escape.
-template <AirRecord R>
-consteval bool keys_need_no_escape() {
-  for (std::string_view key : kAirRecordKeys<R>) {
-    for (char c : key) {
+// Whether none of `texts` holds a byte that needs an escape in a JSON string.
+template <class Texts>
+consteval bool texts_need_no_escape(const Texts& texts) {
+  for (std::string_view text : texts) {
+    for (char c : text) {
       if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
     }
   }
   return true;
 }
+// The table keys go out as JsonMemberKey texts, unescaped.
 #define JELVI_AIR_CHECK_PLAIN_KEYS(Record) \
-  static_assert(keys_need_no_escape<Record>(), "a table key needs an escape");
+  static_assert(texts_need_no_escape(kAirRecordKeys<Record>), "a table key needs an escape");
 JELVI_AIR_RECORDS(JELVI_AIR_CHECK_PLAIN_KEYS)
 #undef JELVI_AIR_CHECK_PLAIN_KEYS
 
@@ -190,6 +191,8 @@ struct AirEmitForm {
   }
   template <class E>
   void enumeration(E value) {
+    static_assert(air_form_detail::texts_need_no_escape(AirEnumTraits<E>::names),
+                  "an enumeration's name needs an escape");
     sink.name(air_enum_name(value));
   }
   template <class T>

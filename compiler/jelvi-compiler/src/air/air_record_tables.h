@@ -2,8 +2,8 @@
 
 // One table per AIR record (and SourceRef): for each member, in declaration order, its JSON key, its
 // omission rule, the member pointer and, for number members, the word the reader's messages use.
-// The writers, the span walk and both reader forms are generic walks over these tables, so a member
-// is described exactly once.
+// The writers and both reader forms are generic walks over these tables, so a member is described
+// exactly once.
 //
 // A new member of a record is one row in its record's table, in declaration order. A member of a
 // new type needs its JSON form in air_member_form(air/air_member_form.h) if it is none of the forms

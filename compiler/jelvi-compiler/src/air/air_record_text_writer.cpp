@@ -29,7 +29,7 @@ class AirTextSink {
   void member_key(const JsonMemberKey& key) { writer_.member_key(key); }
   void key(std::string_view key) { writer_.key(key); }
   void text(std::string_view text) { writer_.string_value(text); }
-  void name(std::string_view name) { writer_.string_value(name); }
+  void name(std::string_view name) { writer_.plain_string_value(name); }
   void unsigned_value(std::uint64_t value) { writer_.unsigned_value(value); }
   void bool_value(bool value) { writer_.bool_value(value); }
   void null_value() { writer_.null_value(); }

@@ -91,14 +91,31 @@ class AirValueSink {
   JsonValueBuilder& builder_;
 };
 
-// The value form's events onto a tape, with the record's texts and JSON data moved onto it.
+// The value form's events onto a tape, with the record's texts and JSON data moved onto it, and
+// the pieces the rewrite may change handed to it first.
 class AirTapeSink {
  public:
   static constexpr bool kKeyOrder = true;
   static constexpr bool kTakes = true;
   static constexpr bool kKeys = true;
 
-  explicit AirTapeSink(JsonTape& tape) : tape_(tape) {}
+  AirTapeSink(JsonTape& tape, AirTapeRewrite* rewrite) : tape_(tape), rewrite_(rewrite) {}
+
+  void whole(SourceRef& span) {
+    if (rewrite_ != nullptr) rewrite_->span(span);
+    emit_air_record<AirTapeSink, SourceRef>(span, *this);
+  }
+  void whole(JsonValue& data) {
+    if (rewrite_ != nullptr) rewrite_->data(data);
+    take_data(data);
+  }
+  void whole(JsonObject& object) {
+    if (rewrite_ != nullptr) rewrite_->data_object(object);
+    AirEmitForm<AirTapeSink>{*this}.map(object);
+  }
+  // The identity goes on shared, so that reading it back costs neither a copy of its text nor a
+  // comparison with the last one.
+  void whole(SourceId& id) { tape_.source_id_text(id); }
 
   void begin_object() { tape_.begin_object(); }
   void end_object() { tape_.end_object(); }
@@ -119,6 +136,7 @@ class AirTapeSink {
 
  private:
   JsonTape& tape_;
+  AirTapeRewrite* rewrite_;
 };
 
 }  // namespace
@@ -131,13 +149,13 @@ JsonValue write_air_record_value(const R& record) {
 }
 
 template <AirRecord R>
-void take_air_record_tape(R& record, JsonTape& tape) {
-  emit_air_member<AirTapeSink, R>(record, AirTapeSink(tape));
+void take_air_record_tape(R& record, JsonTape& tape, AirTapeRewrite* rewrite) {
+  emit_air_member<AirTapeSink, R>(record, AirTapeSink(tape, rewrite));
 }
 
 #define JELVI_AIR_DEFINE_RECORD_WRITERS(Record)                         \
   template JsonValue write_air_record_value<Record>(const Record&); \
-  template void take_air_record_tape<Record>(Record&, JsonTape&);
+  template void take_air_record_tape<Record>(Record&, JsonTape&, AirTapeRewrite*);
 JELVI_AIR_RECORDS(JELVI_AIR_DEFINE_RECORD_WRITERS)
 #undef JELVI_AIR_DEFINE_RECORD_WRITERS
 

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "air/air_record_tables.h"
+#include "source/source_ref.h"
 #include "json/json_tape.h"
 #include "json/json_text_writer.h"
 #include "json/json_value.h"
@@ -23,11 +24,25 @@ namespace jelvi {
 template <AirRecord R>
 JsonValue write_air_record_value(const R& record);
 
+// What a caller may change in a record while it goes onto a tape, each piece just before it is
+// written: every span, every JSON value held as data, and every object held as data (its own
+// members; the value of each entry then comes as a JSON value of its own). Changing a piece on the
+// way spares the caller a walk of its own over the record, which would fetch it all once more.
+class AirTapeRewrite {
+ public:
+  virtual void span(SourceRef& span) = 0;
+  virtual void data(JsonValue& value) = 0;
+  virtual void data_object(JsonObject& object) = 0;
+
+ protected:
+  ~AirTapeRewrite() = default;
+};
+
 // The same value form as events appended to `tape`, with the record's texts and JSON data moved
 // onto it: for a record that is given up afterwards (it is left valid but with unspecified
-// contents).
+// contents). `rewrite`, when given, changes the pieces first.
 template <AirRecord R>
-void take_air_record_tape(R& record, JsonTape& tape);
+void take_air_record_tape(R& record, JsonTape& tape, AirTapeRewrite* rewrite = nullptr);
 
 template <AirRecord R>
 void write_air_record_text(const R& record, JsonTextWriter& writer);
@@ -45,7 +60,7 @@ std::string air_record_text(const R& record) {
 
 #define JELVI_AIR_DECLARE_RECORD_WRITERS(Record)                               \
   extern template JsonValue write_air_record_value<Record>(const Record&); \
-  extern template void take_air_record_tape<Record>(Record&, JsonTape&);     \
+  extern template void take_air_record_tape<Record>(Record&, JsonTape&, AirTapeRewrite*); \
   extern template void write_air_record_text<Record>(const Record&, JsonTextWriter&); \
   extern template void write_air_record_value_text<Record>(const Record&, JsonTextWriter&);
 JELVI_AIR_RECORDS(JELVI_AIR_DECLARE_RECORD_WRITERS)

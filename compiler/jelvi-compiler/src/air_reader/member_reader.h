@@ -57,37 +57,26 @@ std::optional<AirReadError> read_air_record_into(JsonTapeValue&& value, R& recor
 
 namespace air_reader_detail {
 
-// Stores a read value in the member, or passes the error on.
-template <class T, class U>
-std::optional<AirReadError> store(AirReadResult<U>&& read, T& out) {
-  if (!read) return std::move(read).error();
-  if constexpr (std::is_same_v<T, U>) {
-    out = std::move(read).value();
-  } else {
-    out = static_cast<T>(std::move(read).value());
-  }
-  return std::nullopt;
-}
-
 // The handlers of the JSON forms that read each from the value at a tape cursor.
 struct AirReadForm {
   JsonTapeValue value;
   AirNumberWord number_word;
 
-  std::optional<AirReadError> text(std::string& out) {
-    return store(read_json_text(std::move(value)), out);
-  }
+  std::optional<AirReadError> text(std::string& out) { return read_json_text(std::move(value), out); }
   std::optional<AirReadError> source_id(SourceId& out) {
-    return store(read_source_id(std::move(value)), out);
+    return read_source_id(std::move(value), out);
   }
-  std::optional<AirReadError> boolean(bool& out) {
-    return store(read_json_bool(std::move(value)), out);
-  }
+  std::optional<AirReadError> boolean(bool& out) { return read_json_bool(std::move(value), out); }
   template <class N>
   std::optional<AirReadError> number(N& out) {
     // std::size_t and std::uint64_t may or may not be one type; the table's word tells them apart.
     static_assert(sizeof(N) == sizeof(std::uint64_t), "numbers are 64 bits wide");
-    return store(read_json_unsigned(std::move(value), number_word_text(number_word)), out);
+    std::uint64_t read = 0;
+    if (auto failure = read_json_unsigned(std::move(value), number_word_text(number_word), read)) {
+      return failure;
+    }
+    out = static_cast<N>(read);
+    return std::nullopt;
   }
   template <class E>
   std::optional<AirReadError> enumeration(E& out) {

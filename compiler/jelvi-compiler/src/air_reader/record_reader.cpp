@@ -1,6 +1,6 @@
 #include "air_reader/record_reader.h"
 
-#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -37,26 +37,16 @@ struct AirMemberReaderOf {
 
 using AirReadEntry = AirFieldEntry<AirMemberReader>;
 
-// A record's table as the generic readers see it.
-struct AirRecordReadLayout {
-  std::string_view name;
-  AirUnknownKeys unknown_keys;
-  std::span<const AirReadEntry> entries;
-  std::span<const std::string_view> keys;
-  std::span<const std::uint8_t> key_order;  // positions in `keys`, by the keys' byte order
-};
-
-template <AirRecord R>
-inline constexpr AirRecordReadLayout kReadLayout{
-    AirRecordTable<R>::name, AirRecordTable<R>::unknown_keys,
-    kAirFieldEntries<R, AirMemberReader, AirMemberReaderOf>, kAirRecordKeys<R>, kAirKeyOrder<R>};
-
-// The most members any record has; the object form marks met keys in a fixed array.
+// The most members any record has; the object form marks met keys in one bit each.
 inline constexpr std::size_t kMaxRecordFields = 32;
+using AirMemberSet = std::uint32_t;
 #define JELVI_AIR_CHECK_FIELD_COUNT(Record) \
   static_assert(air_field_count<Record> <= kMaxRecordFields, "too many members for the reader");
 JELVI_AIR_RECORDS(JELVI_AIR_CHECK_FIELD_COUNT)
 #undef JELVI_AIR_CHECK_FIELD_COUNT
+static_assert(sizeof(AirMemberSet) * 8 >= kMaxRecordFields);
+
+constexpr AirMemberSet member_bit(std::size_t position) { return AirMemberSet{1} << position; }
 
 // Missing from the end of an array: only members the writer may leave out take their empty value.
 constexpr bool array_position_has_default(AirOmission omission) {
@@ -67,6 +57,33 @@ constexpr bool array_position_has_default(AirOmission omission) {
 constexpr bool object_key_is_required(AirOmission omission) {
   return omission == AirOmission::Always;
 }
+
+// A record's table as the generic readers see it.
+struct AirRecordReadLayout {
+  std::string_view name;
+  AirUnknownKeys unknown_keys;
+  std::span<const AirReadEntry> entries;
+  std::span<const std::string_view> keys;
+  std::span<const std::uint8_t> key_order;  // positions in `keys`, by the keys' byte order
+  AirMemberSet required;                    // the members the object form must find
+};
+
+constexpr AirMemberSet required_members(std::span<const AirReadEntry> entries) {
+  AirMemberSet required = 0;
+  for (std::size_t position = 0; position < entries.size(); ++position) {
+    if (object_key_is_required(entries[position].omission)) required |= member_bit(position);
+  }
+  return required;
+}
+
+template <AirRecord R>
+inline constexpr AirRecordReadLayout kReadLayout{
+    AirRecordTable<R>::name,
+    AirRecordTable<R>::unknown_keys,
+    kAirFieldEntries<R, AirMemberReader, AirMemberReaderOf>,
+    kAirRecordKeys<R>,
+    kAirKeyOrder<R>,
+    required_members(kAirFieldEntries<R, AirMemberReader, AirMemberReaderOf>)};
 
 // Matches the keys of one object, met in increasing byte order, against a table's keys.
 class RecordKeyMatcher {
@@ -125,7 +142,7 @@ std::optional<AirReadError> read_record_elements(const AirRecordReadLayout& layo
 // are reported last, the first in declaration order.
 std::optional<AirReadError> read_record_fields(const AirRecordReadLayout& layout,
                                                JsonTapeValue&& entries, void* record) {
-  std::array<bool, kMaxRecordFields> met{};
+  AirMemberSet met = 0;
   RecordKeyMatcher matcher(layout);
   std::optional<AirReadError> failure = take_object_entries(
       std::move(entries),
@@ -135,16 +152,14 @@ std::optional<AirReadError> read_record_fields(const AirRecordReadLayout& layout
           if (layout.unknown_keys == AirUnknownKeys::Refuse) return unknown_field(key, layout.keys);
           return std::nullopt;
         }
-        met[*matched] = true;
+        met |= member_bit(*matched);
         return read_entry(layout.entries[*matched], std::move(value), record);
       });
   if (failure) return failure;
-  for (std::size_t position = 0; position < layout.entries.size(); ++position) {
-    const AirReadEntry& entry = layout.entries[position];
-    if (met[position] || !object_key_is_required(entry.omission)) continue;
-    return missing_field(entry.key);
-  }
-  return std::nullopt;
+  const AirMemberSet missing = layout.required & ~met;
+  if (missing == 0) return std::nullopt;
+  // The first missing one in declaration order is the lowest bit.
+  return missing_field(layout.entries[static_cast<std::size_t>(std::countr_zero(missing))].key);
 }
 
 std::optional<AirReadError> read_record_into(const AirRecordReadLayout& layout,

@@ -26,8 +26,9 @@
 namespace jelvi {
 
 // One read of a tape: the cursor, and the source identity read last. The spans of a record mostly
-// name one source, so an identity equal to the last one shares it rather than copying its text
-// again, as the spans of one source do before they go on the tape.
+// name one source, so an identity read as text that equals the last one shares it rather than
+// copying its text again, as the spans of one source do before they go on the tape. (An identity
+// the writers put on the tape shared is taken as it is.)
 struct JsonTapeRead {
   explicit JsonTapeRead(JsonTape& tape) : cursor(tape) {}
 
@@ -63,42 +64,49 @@ inline AirReadError invalid_type(const JsonTapeValue& found, std::string_view ex
   return invalid_type(found.cursor(), expected);
 }
 
-// The readers of single values run once per member: they are defined here, to be inlined.
-inline AirReadResult<std::string> read_json_text(JsonTapeValue&& value) {
+// The readers of single values run once per member: they are defined here, to be inlined. Each
+// stores what it read straight in `out`, or gives the error and leaves `out` alone.
+inline std::optional<AirReadError> read_json_text(JsonTapeValue&& value, std::string& out) {
   if (value.event() != JsonTapeEvent::Text) return invalid_type(value, "a string");
-  std::string text = value.cursor().take_text();
+  value.cursor().take_text_into(out);
   value.cursor().advance();
-  return text;
+  return std::nullopt;
 }
 
-inline AirReadResult<bool> read_json_bool(JsonTapeValue&& value) {
+inline std::optional<AirReadError> read_json_bool(JsonTapeValue&& value, bool& out) {
   if (value.event() != JsonTapeEvent::Bool) return invalid_type(value, "a boolean");
-  const bool read = value.cursor().word() != 0;
+  out = value.cursor().word() != 0;
   value.cursor().advance();
-  return read;
+  return std::nullopt;
 }
 
-inline AirReadResult<SourceId> read_source_id(JsonTapeValue&& value) {
+inline std::optional<AirReadError> read_source_id(JsonTapeValue&& value, SourceId& out) {
   if (value.event() != JsonTapeEvent::Text) return invalid_type(value, "a string");
-  SourceId& last = value.read().last_source_id;
-  if (last.empty() || last.text() != value.cursor().text()) {
-    last = SourceId(value.cursor().take_text());
+  if (const SourceId* shared = value.cursor().source_id()) {
+    out = *shared;
+  } else {
+    SourceId& last = value.read().last_source_id;
+    if (last.empty() || last.text() != value.cursor().text()) {
+      last = SourceId(value.cursor().take_text());
+    }
+    out = last;
   }
   value.cursor().advance();
-  return last;
+  return std::nullopt;
 }
 
-inline AirReadResult<std::uint64_t> read_json_unsigned(JsonTapeValue&& value,
-                                                       std::string_view number_word) {
-  if (value.event() != JsonTapeEvent::Unsigned) {
+inline std::optional<AirReadError> read_json_unsigned(JsonTapeValue&& value,
+                                                      std::string_view number_word,
+                                                      std::uint64_t& out) {
+  if (value.event() != JsonTapeEvent::Unsigned) [[unlikely]] {
     if (value.event() == JsonTapeEvent::Integer) {
       return invalid_negative_integer(value.cursor().integer(), number_word);
     }
     return invalid_type(value, number_word);
   }
-  const std::uint64_t number = value.cursor().word();
+  out = value.cursor().word();
   value.cursor().advance();
-  return number;
+  return std::nullopt;
 }
 
 // The position of `name` among an enumeration's variant names, matched byte for byte; an unknown

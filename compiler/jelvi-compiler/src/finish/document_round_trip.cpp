@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "air/air_record_writer.h"
-#include "air/air_span_walk.h"
 #include "air/air_writer.h"
 #include "air_reader/record_reader.h"
 #include "json/json_tape.h"
@@ -12,13 +11,14 @@
 namespace jelvi {
 namespace {
 
-// Each record goes out as the events of its JSON value onto `tape` and is read back from them: the
-// same writer and reader as for a JSON value, without building one. The tape is used again for
-// every record, so it allocates only while it grows.
+// Each record goes out as the events of its JSON value onto `tape`, its source identities made
+// relative on the way, and is read back from them: the same writer and reader as for a JSON value,
+// without building one. The tape is used again for every record, so it allocates only while it
+// grows.
 template <AirRecord R>
-void round_trip(R &record, JsonTape &tape) {
+void round_trip(R &record, SourceIdRelativizer &relativize, JsonTape &tape) {
   tape.clear();
-  take_air_record_tape(record, tape);
+  take_air_record_tape(record, tape, &relativize);
   record = R{};
   auto read_back = read_air_record<R>(tape);
   if (!read_back) throw ReadBackFailure(read_back.error().message);
@@ -27,10 +27,7 @@ void round_trip(R &record, JsonTape &tape) {
 
 template <AirRecord R>
 void round_trip_each(std::vector<R> &records, SourceIdRelativizer &relativize, JsonTape &tape) {
-  for (R &record : records) {
-    walk_air_spans(record, relativize);
-    round_trip(record, tape);
-  }
+  for (R &record : records) round_trip(record, relativize, tape);
 }
 
 }  // namespace
@@ -44,8 +41,7 @@ AirDocument round_trip_document(AirDocument document, SourceIdRelativizer &relat
   std::vector<AirImport> imports = std::exchange(document.imports, {});
 
   JsonTape tape;
-  walk_air_spans(document, relativize);
-  round_trip(document, tape);
+  round_trip(document, relativize, tape);
   AirDocument finished = std::move(document);
 
   round_trip_each(definitions.types, relativize, tape);

@@ -48,12 +48,11 @@ void SourceIdRelativizer::operator()(nlohmann::json &value) {
 }
 
 void SourceIdRelativizer::operator()(SourceRef &span) {
-  if (const auto &relative = relative_id(span.source_id)) span.source_id = *relative;
-}
-
-void SourceIdRelativizer::operator()(JsonObject &object) {
-  rewrite_own_source_ref(object);
-  for (auto &member : object) (*this)(member.second);
+  if (span.source_id.empty() || !span.source_id.shares_text_with(last_span_id_)) {
+    last_span_answer_ = &relative_id(span.source_id);
+    last_span_id_ = span.source_id;
+  }
+  if (*last_span_answer_) span.source_id = **last_span_answer_;
 }
 
 void relativize_source_ids(nlohmann::json &value, const std::filesystem::path &root) {

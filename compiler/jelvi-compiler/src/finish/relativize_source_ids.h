@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "air/air_record_writer.h"
 #include "source/source_id.h"
 #include "source/source_ref.h"
 #include "json/json_value.h"
@@ -18,15 +19,19 @@ namespace jelvi {
 // to it (components joined with "/"); other identities stay as they are.
 void relativize_source_ids(nlohmann::json &value, const std::filesystem::path &root);
 
-// The same rewrite for many values under one root: each distinct identity is worked out once.
-class SourceIdRelativizer {
+// The same rewrite for many values under one root: each distinct identity is worked out once. It
+// rewrites records on their way onto a tape, as a rewrite of the tape writer.
+class SourceIdRelativizer final : public AirTapeRewrite {
  public:
   explicit SourceIdRelativizer(std::filesystem::path root) : root_(std::move(root)) {}
 
   void operator()(nlohmann::json &value);
-  // The same rewrite straight on a record's span, and on an object held as data (a constraint map).
+  // The same rewrite straight on a record's span.
   void operator()(SourceRef &span);
-  void operator()(JsonObject &object);
+
+  void span(SourceRef &span) override { (*this)(span); }
+  void data(JsonValue &value) override { (*this)(value); }
+  void data_object(JsonObject &object) override { rewrite_own_source_ref(object); }
 
  private:
   // The rewritten identity, or nothing when `id` does not lie under the root. Held as a shared id,
@@ -38,6 +43,10 @@ class SourceIdRelativizer {
   std::filesystem::path root_;
   std::unordered_map<std::string, std::optional<SourceId>> memo_;
   const std::pair<const std::string, std::optional<SourceId>> *last_ = nullptr;  // the last answer
+  // The spans of one source share one identity: the last span's, held so that it stays the same
+  // copy, and its answer.
+  SourceId last_span_id_;
+  const std::optional<SourceId> *last_span_answer_ = nullptr;
 };
 
 }  // namespace jelvi

@@ -16,6 +16,7 @@ void JsonTape::data(JsonValue value) {
 void JsonTape::clear() {
   events_.clear();
   texts_.clear();
+  source_ids_.clear();
   data_.clear();
 }
 

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "source/source_id.h"
 #include "json/json_value.h"
 
 namespace jelvi {
@@ -53,6 +54,13 @@ class JsonTape {
   void lasting_text(std::string_view text) { push_lasting(JsonTapeEvent::Text, text); }
   void text(std::string&& text) { push_owned(JsonTapeEvent::Text, std::move(text)); }
   void copied_text(std::string_view text) { push_copied(JsonTapeEvent::Text, text); }
+  // A source identity is a text that many spans share: the tape shares it too, so a reader can
+  // take the identity itself instead of its text.
+  void source_id_text(const SourceId& id) {
+    push(JsonTapeEvent::Text, source_ids_.size());
+    events_.back().hold = TextHold::SourceIdText;
+    source_ids_.push_back(id);
+  }
 
   void unsigned_value(std::uint64_t value) { push(JsonTapeEvent::Unsigned, value); }
   void integer_value(std::int64_t value) {
@@ -71,9 +79,16 @@ class JsonTape {
  private:
   friend class JsonTapeCursor;
 
+  // Where the text of a Key or Text event is.
+  enum class TextHold : std::uint8_t {
+    Lasting,       // at `chars`, `size` bytes long
+    Owned,         // in texts_ at index `word`
+    SourceIdText,  // in source_ids_ at index `word`
+  };
+
   struct Entry {
     JsonTapeEvent event;
-    bool owned;          // a key or text held in texts_ at index `word`
+    TextHold hold;
     std::uint32_t size;  // the length of a lasting key or text
     union {
       std::uint64_t word;  // number, boolean, element count, or index into texts_ or data_
@@ -83,7 +98,7 @@ class JsonTape {
 
   // These run once per event: they are defined here, where the writers can inline them.
   [[gnu::always_inline]] void push(JsonTapeEvent event, std::uint64_t word) {
-    events_.push_back(Entry{event, false, 0, {word}});
+    events_.push_back(Entry{event, TextHold::Lasting, 0, {word}});
   }
   // A table key goes with every member: its push is inlined into each member type's writer even
   // where there are many of them, as a call would cost more than the push.
@@ -93,19 +108,20 @@ class JsonTape {
       push_copied(event, text);
       return;
     }
-    Entry entry{event, false, static_cast<std::uint32_t>(text.size()), {0}};
+    Entry entry{event, TextHold::Lasting, static_cast<std::uint32_t>(text.size()), {0}};
     entry.chars = text.data();
     events_.push_back(entry);
   }
   void push_owned(JsonTapeEvent event, std::string&& text) {
     push(event, texts_.size());
-    events_.back().owned = true;
+    events_.back().hold = TextHold::Owned;
     texts_.push_back(std::move(text));
   }
   void push_copied(JsonTapeEvent event, std::string_view text);
 
   std::vector<Entry> events_;
   std::vector<std::string> texts_;
+  std::vector<SourceId> source_ids_;
   std::vector<JsonValue> data_;
 };
 
@@ -126,14 +142,30 @@ class JsonTapeCursor {
   // The text of a Key or Text event; it stays valid while the tape is not written to.
   std::string_view text() const {
     const JsonTape::Entry& entry = tape_.events_[position_];
-    if (entry.owned) return tape_.texts_[entry.word];
-    return {entry.chars, entry.size};
+    // Most texts read are table keys, which are lasting.
+    if (entry.hold == JsonTape::TextHold::Lasting) [[likely]] return {entry.chars, entry.size};
+    if (entry.hold == JsonTape::TextHold::Owned) return tape_.texts_[entry.word];
+    return tape_.source_ids_[entry.word].text();
   }
   // The text of a Text event, moved out if the tape holds it.
   std::string take_text() {
     const JsonTape::Entry& entry = tape_.events_[position_];
-    if (entry.owned) return std::move(tape_.texts_[entry.word]);
-    return std::string(entry.chars, entry.size);
+    if (entry.hold == JsonTape::TextHold::Owned) return std::move(tape_.texts_[entry.word]);
+    return std::string(text());
+  }
+  // The same stored in `out`, in one move where the tape holds the text.
+  void take_text_into(std::string& out) {
+    const JsonTape::Entry& entry = tape_.events_[position_];
+    if (entry.hold == JsonTape::TextHold::Owned) {
+      out = std::move(tape_.texts_[entry.word]);
+    } else {
+      out = text();
+    }
+  }
+  // The source identity a Text event shares, or null when it holds a text of its own.
+  const SourceId* source_id() const {
+    const JsonTape::Entry& entry = tape_.events_[position_];
+    return entry.hold == JsonTape::TextHold::SourceIdText ? &tape_.source_ids_[entry.word] : nullptr;
   }
   // The number of an Integer or Float event.
   std::int64_t integer() const { return static_cast<std::int64_t>(word()); }

@@ -335,14 +335,19 @@ void JsonTextWriter::key(std::string_view name) {
   after_key_ = true;
 }
 
+void JsonTextWriter::plain_quoted(std::string_view text, std::string_view tail) {
+  char* at = room(text.size() + 2 + tail.size());
+  *at++ = '"';
+  if (!text.empty()) std::memcpy(at, text.data(), text.size());
+  at += text.size();
+  *at++ = '"';
+  for (char c : tail) *at++ = c;
+  pos_ = at;
+}
+
 void JsonTextWriter::plain_key(std::string_view name) {
   before_value();
-  char* at = room(name.size() + 4);
-  *at++ = '"';
-  std::memcpy(at, name.data(), name.size());
-  at += name.size();
-  std::memcpy(at, "\": ", 3);
-  pos_ = at + 3;
+  plain_quoted(name, ": ");
   after_key_ = true;
 }
 
@@ -378,6 +383,11 @@ void JsonTextWriter::float_value(double value) {
 void JsonTextWriter::string_value(std::string_view value) {
   before_value();
   quoted(value);
+}
+
+void JsonTextWriter::plain_string_value(std::string_view value) {
+  before_value();
+  plain_quoted(value, {});
 }
 
 void JsonTextWriter::json_value(const JsonValue& root) {

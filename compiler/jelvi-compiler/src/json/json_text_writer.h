@@ -74,6 +74,8 @@ class JsonTextWriter {
   void integer_value(std::int64_t value);
   void float_value(double value);
   void string_value(std::string_view value);
+  // The same for a text the caller knows needs no escape (a name from a fixed table).
+  void plain_string_value(std::string_view value);
   // Writes a whole JSON tree with the same layout, without recursion (deep values are fine).
   void json_value(const JsonValue& value);
 
@@ -110,6 +112,8 @@ class JsonTextWriter {
   void close(char bracket);
   void raw(std::string_view text);
   void quoted(std::string_view text);
+  // Writes `"text"` followed by `tail` (at most 3 bytes), for a text that needs no escape.
+  void plain_quoted(std::string_view text, std::string_view tail);
 
   // buffer_ is used whole as storage; the text is [begin_, pos_).
   std::string buffer_;

@@ -40,6 +40,8 @@ class SourceId {
   const std::string& text() const { return shared_ != nullptr ? shared_->text : empty_text(); }
   operator const std::string&() const { return text(); }
   bool empty() const { return shared_ == nullptr; }
+  // Whether both hold the one counted copy: then they are equal without comparing texts.
+  bool shares_text_with(const SourceId& other) const { return shared_ == other.shared_; }
 
   friend bool operator==(const SourceId& left, const SourceId& right) {
     return left.shared_ == right.shared_ || left.text() == right.text();

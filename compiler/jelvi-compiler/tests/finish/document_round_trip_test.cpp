@@ -84,6 +84,26 @@ TEST(DocumentRoundTrip, RelativizerRewritesOnlyIdsUnderTheRoot) {
   }
 }
 
+// Spans mostly share one copy of their identity: the answer for the last span's copy serves the
+// next spans that hold it, while another copy, even of the same text, is looked up on its own.
+TEST(DocumentRoundTrip, RelativizerRewritesEachSpanWhateverCopyOfItsIdItHolds) {
+  SourceIdRelativizer relativize("/p");
+  const SourceId app("/p/src/app.jv");
+  const SourceId elsewhere("/elsewhere/app.jv");
+  std::vector<SourceRef> spans = {{app},       {app}, {elsewhere}, {app}, {SourceId("/p/src/app.jv")},
+                                  {SourceId()}, {elsewhere}, {SourceId("/p/lib.jv")}, {app}};
+  const std::vector<std::string> expected = {"src/app.jv", "src/app.jv",        "/elsewhere/app.jv",
+                                             "src/app.jv", "src/app.jv",        "",
+                                             "/elsewhere/app.jv", "lib.jv", "src/app.jv"};
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    relativize(spans[i]);
+    EXPECT_EQ(spans[i].source_id.text(), expected[i]) << "span " << i;
+  }
+  // The spans of one source end up sharing the rewritten identity.
+  EXPECT_TRUE(spans[0].source_id.shares_text_with(spans[4].source_id));
+  EXPECT_EQ(app.text(), "/p/src/app.jv");
+}
+
 // Relative identities join their names with "/" whatever the platform writes between them; a
 // name that is not ASCII is kept whole.
 TEST(DocumentRoundTrip, RelativeIdsJoinNamesWithSlashes) {

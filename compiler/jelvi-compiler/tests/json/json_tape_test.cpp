@@ -13,9 +13,43 @@
 #include <gtest/gtest.h>
 
 #include "json/json_decode.h"
+#include "source/source_id.h"
 
 namespace jelvi {
 namespace {
+
+// A source identity goes onto the tape shared: it reads as its text, and as the identity itself.
+TEST(JsonTape, ASourceIdentityReadsAsItsTextAndAsItself) {
+  const SourceId id(std::string(40, 's'));  // past any small-string buffer
+  JsonTape tape;
+  tape.begin_array(3);
+  tape.source_id_text(id);
+  tape.source_id_text(id);
+  tape.copied_text(id.text());
+  tape.end_array();
+
+  JsonTapeCursor cursor(tape);
+  cursor.advance();
+  ASSERT_EQ(cursor.event(), JsonTapeEvent::Text);
+  EXPECT_EQ(cursor.text(), id.text());
+  ASSERT_NE(cursor.source_id(), nullptr);
+  EXPECT_TRUE(cursor.source_id()->shares_text_with(id));
+  // Taking the text copies it: the identity stays whole.
+  EXPECT_EQ(cursor.take_text(), std::string(40, 's'));
+  EXPECT_EQ(id.text(), std::string(40, 's'));
+  cursor.advance();
+  JsonValue taken;
+  ASSERT_TRUE(cursor.take_value(taken));
+  EXPECT_EQ(taken, std::string(40, 's'));
+  // A text of its own is no identity.
+  ASSERT_EQ(cursor.event(), JsonTapeEvent::Text);
+  EXPECT_EQ(cursor.source_id(), nullptr);
+  std::string into = "old";
+  cursor.take_text_into(into);
+  EXPECT_EQ(into, std::string(40, 's'));
+  cursor.advance();
+  EXPECT_EQ(cursor.event(), JsonTapeEvent::EndArray);
+}
 
 TEST(JsonTape, ACursorReadsTheEventsBackInOrder) {
   const std::string long_text(100, 'x');  // past any small-string buffer

@@ -176,7 +176,7 @@ TEST(JsonTextWriter, ScalarsAndEmptiesAtTopLevel) {
   EXPECT_EQ(appended, "x\"y\"");
 }
 
-TEST(JsonTextWriter, PlainKeyWritesLikeKey) {
+TEST(JsonTextWriter, PlainKeyAndStringWriteLikeKeyAndString) {
   JsonTextWriter escaped;
   JsonTextWriter plain;
   for (JsonTextWriter* writer : {&escaped, &plain}) {
@@ -188,11 +188,22 @@ TEST(JsonTextWriter, PlainKeyWritesLikeKey) {
     }
     writer->begin_array();
     writer->unsigned_value(1);
+    for (std::string_view text : {"tool_call", "", "a longer name than any short-string buffer"}) {
+      if (writer == &plain) {
+        writer->plain_string_value(text);
+      } else {
+        writer->string_value(text);
+      }
+    }
     writer->end_array();
+    writer->plain_key("kind");
+    writer->plain_string_value("skill");
     writer->end_object();
   }
   EXPECT_EQ(plain.text(), escaped.text());
-  EXPECT_EQ(plain.text(), "{\n  \"source_ref\": [\n    1\n  ]\n}");
+  EXPECT_EQ(plain.text(),
+            "{\n  \"source_ref\": [\n    1,\n    \"tool_call\",\n    \"\",\n"
+            "    \"a longer name than any short-string buffer\"\n  ],\n  \"kind\": \"skill\"\n}");
 }
 
 // plain_key and member_key have fast roads for short keys at modest depths; keys of every length
