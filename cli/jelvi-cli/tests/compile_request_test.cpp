@@ -131,7 +131,10 @@ TEST(BuildCompileRequest, StdinIsStrictUtf8AndKeepsTheEntryPath) {
 // What the source-size observer heard.
 std::vector<std::size_t> sizes_heard;
 
-void hear_size(std::size_t bytes) { sizes_heard.push_back(bytes); }
+bool hear_size(std::size_t bytes) {
+  sizes_heard.push_back(bytes);
+  return true;
+}
 
 std::size_t bytes_heard() {
   std::size_t total = 0;
@@ -168,6 +171,22 @@ TEST(BuildCompileRequest, EverySourcesSizeIsToldBeforeItIsParsed) {
 
   ASSERT_GE(at_parse.size(), 3u);
   for (const auto &[heard, read] : at_parse) EXPECT_GE(heard, read);
+}
+
+// An observer that has heard enough says so, and is not asked again.
+TEST(BuildCompileRequest, AnObserverThatHasHeardEnoughIsNoLongerTold) {
+  TempDir dir;
+  const std::string entry = dir.write("src/a.jv", "module a\nimport tool T from m\n").string();
+  dir.write("src/m.jv", "module m\n");
+  sizes_heard.clear();
+  set_source_size_observer([](std::size_t bytes) {
+    sizes_heard.push_back(bytes);
+    return false;
+  });
+  std::istringstream no_input;
+  request_of(build_compile_request({entry}, no_input, line_header_reader));
+  set_source_size_observer(nullptr);
+  EXPECT_EQ(sizes_heard, (std::vector<std::size_t>{30}));
 }
 
 TEST(BuildCompileRequest, SourceRootDerivations) {

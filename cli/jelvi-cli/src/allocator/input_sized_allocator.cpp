@@ -102,10 +102,12 @@ void load_mimalloc() {
 
 }  // namespace
 
-void note_source_bytes(std::size_t bytes) {
-  if (input_bytes >= kLargeInputBytes) return;
+bool note_source_bytes(std::size_t bytes) {
+  if (input_bytes >= kLargeInputBytes) return false;
   input_bytes += bytes;
-  if (input_bytes >= kLargeInputBytes) load_mimalloc();
+  if (input_bytes < kLargeInputBytes) return true;
+  load_mimalloc();
+  return false;
 }
 
 }  // namespace jelvi::allocator

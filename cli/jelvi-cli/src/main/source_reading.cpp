@@ -11,6 +11,10 @@ const char *const kTooLarge = "source is 4 GiB or larger";
 
 SourceSizeObserver source_size_observer = nullptr;
 
+void tell_source_size(std::size_t bytes) {
+  if (!source_size_observer(bytes)) source_size_observer = nullptr;
+}
+
 ReadResult finish(std::string text) {
   if (text.size() > kMaxSourceBytes) return ReadFailure{kTooLarge};
   if (!is_valid_utf8(text)) return ReadFailure{kInvalidUtf8};
@@ -24,7 +28,7 @@ void set_source_size_observer(SourceSizeObserver observer) { source_size_observe
 ReadResult read_text_file(const std::filesystem::path &path) {
   // Told before the read, so that a large text is read into the memory it will be parsed from.
   if (source_size_observer != nullptr) {
-    if (const auto size = platform::file_size(path)) source_size_observer(static_cast<std::size_t>(*size));
+    if (const auto size = platform::file_size(path)) tell_source_size(static_cast<std::size_t>(*size));
   }
   auto bytes = platform::read_file(path, kMaxSourceBytes);
   if (auto *failure = std::get_if<platform::Failure>(&bytes)) return ReadFailure{failure->description};
@@ -37,7 +41,7 @@ ReadResult read_text_stream(std::istream &in) {
   while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
     const auto n = static_cast<size_t>(in.gcount());
     if (text.size() + n > kMaxSourceBytes) return ReadFailure{kTooLarge};
-    if (source_size_observer != nullptr) source_size_observer(n);
+    if (source_size_observer != nullptr) tell_source_size(n);
     text.append(buffer, n);
     if (!in) break;
   }

@@ -22,8 +22,9 @@ ReadResult read_text_stream(std::istream &in);
 
 // Told how many bytes of source are coming, as each file is opened and as standard input is read,
 // before anything parses them: the executable chooses its allocator by how much there is to
-// compile. None by default.
-using SourceSizeObserver = void (*)(std::size_t bytes);
+// compile. It answers whether it wants to hear of more; once it says no, it is dropped, and files
+// are no longer asked their size. None by default.
+using SourceSizeObserver = bool (*)(std::size_t bytes);
 void set_source_size_observer(SourceSizeObserver observer);
 
 }  // namespace jelvi::driver

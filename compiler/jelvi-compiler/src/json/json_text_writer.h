@@ -112,7 +112,7 @@ class JsonTextWriter {
   void close(char bracket);
   void raw(std::string_view text);
   void quoted(std::string_view text);
-  // Writes `"text"` followed by `tail` (at most 3 bytes), for a text that needs no escape.
+  // Writes `"text"` followed by `tail` (a short separator), for a text that needs no escape.
   void plain_quoted(std::string_view text, std::string_view tail);
 
   // buffer_ is used whole as storage; the text is [begin_, pos_).
