@@ -96,7 +96,7 @@ class SourceLoader {
  private:
   std::optional<RequestError> load_candidates(const std::string &module) {
     for (const fs::path &candidate : find_module_candidates(roots_, module_file_path(module))) {
-      auto made_canonical = platform::canonical_path(candidate);
+      auto made_canonical = canonical_paths_.of(candidate);
       if (auto *failure = std::get_if<platform::Failure>(&made_canonical)) return RequestError{failure->description};
       const fs::path &canonical = std::get<fs::path>(made_canonical);
       std::string text_path = path_text(canonical);
@@ -116,6 +116,7 @@ class SourceLoader {
   std::vector<SourceFile> sources_;
   std::set<std::string> loaded_paths_;
   std::set<std::string> known_module_names_;
+  platform::CanonicalPaths canonical_paths_;  // module files share a few directories
 };
 
 }  // namespace

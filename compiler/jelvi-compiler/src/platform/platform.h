@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,6 +64,18 @@ std::variant<fs::path, Failure> absolute_path(const fs::path &path);
 // Windows the plain drive (or UNC) form in the case the file system stores, so that two spellings
 // of one file give one path.
 std::variant<fs::path, Failure> canonical_path(const fs::path &path);
+
+// Canonical forms of many files that share a few directories. Where the system resolves a path
+// one component at a time, each directory is resolved once and a file in it that is no link is
+// its directory's form joined with its name; elsewhere each path is made canonical on its own.
+// Either way the result is canonical_path's.
+class CanonicalPaths {
+ public:
+  std::variant<fs::path, Failure> of(const fs::path &path);
+
+ private:
+  std::map<fs::path::string_type, fs::path> directories_;
+};
 
 // Whether `path` names a regular file (links followed).
 bool is_regular_file(const fs::path &path);

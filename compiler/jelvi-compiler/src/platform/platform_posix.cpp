@@ -84,6 +84,22 @@ std::variant<fs::path, Failure> canonical_path(const fs::path &path) {
   return canonical;
 }
 
+std::variant<fs::path, Failure> CanonicalPaths::of(const fs::path &path) {
+  // Resolving a path costs a system call per component; sibling files share all but the last.
+  struct stat status;
+  const fs::path directory = path.parent_path();
+  if (directory.empty() || ::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    return canonical_path(path);
+  }
+  auto found = directories_.find(directory.native());
+  if (found == directories_.end()) {
+    auto resolved = canonical_path(directory);
+    if (std::holds_alternative<Failure>(resolved)) return canonical_path(path);
+    found = directories_.emplace(directory.native(), std::get<fs::path>(std::move(resolved))).first;
+  }
+  return found->second / path.filename();
+}
+
 bool is_regular_file(const fs::path &path) {
   std::error_code error;
   return fs::is_regular_file(path, error);

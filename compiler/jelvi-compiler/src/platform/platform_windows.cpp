@@ -282,6 +282,10 @@ std::variant<fs::path, Failure> canonical_path(const fs::path &path) {
   return fs::path(name);
 }
 
+// One call asks the system for the whole path's final name (and its stored case), whatever the
+// number of components: nothing is gained by resolving directories apart.
+std::variant<fs::path, Failure> CanonicalPaths::of(const fs::path &path) { return canonical_path(path); }
+
 bool is_regular_file(const fs::path &path) {
   const DWORD attributes = GetFileAttributesW(path.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES &&

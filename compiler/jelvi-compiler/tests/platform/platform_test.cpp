@@ -94,6 +94,53 @@ TEST(CanonicalPath, RemovesDotsAndKeepsWhatExists) {
   EXPECT_EQ(failure_of(canonical_path(dir.path() / "src" / "missing.jv")), "No such file or directory");
 }
 
+// The form of each path, or its failure's description, so that both roads compare as one value.
+std::string canonical_text(const std::variant<fs::path, Failure> &result) {
+  if (const auto *failure = std::get_if<Failure>(&result)) return "failure: " + failure->description;
+  return path_to_utf8(std::get<fs::path>(result));
+}
+
+TEST(CanonicalPaths, GiveWhatCanonicalPathGivesWhileReusingDirectories) {
+  TempDir dir;
+  const fs::path rules = dir.write("src/billing/rules.jv", "module billing.rules\n");
+  const fs::path tax = dir.write("src/billing/tax.jv", "module billing.tax\n");
+  const fs::path src = dir.path() / "src";
+  struct Case {
+    fs::path path;
+    std::optional<fs::path> file;  // the canonical form, where a file is found
+  };
+  std::vector<Case> cases = {
+      {src / "billing" / "rules.jv", rules},
+      {src / "billing" / "tax.jv", tax},  // its directory is known by now
+      {src / "." / "billing" / ".." / "billing" / "rules.jv", rules},
+      {src / "billing" / "missing.jv", std::nullopt},
+      {src / "absent" / "rules.jv", std::nullopt},
+      {src / "billing", std::nullopt},
+      {src / "billing" / "..", std::nullopt},
+  };
+#ifndef _WIN32
+  // Links: a directory reached through one, a file that is one, and one that leads nowhere.
+  const fs::path real = dir.write("elsewhere/real.jv", "module billing.real\n");
+  fs::create_directory_symlink("billing", src / "alias");
+  fs::create_symlink("../../elsewhere/real.jv", src / "billing" / "linked.jv");
+  fs::create_symlink("nothing.jv", src / "billing" / "dangling.jv");
+  cases.insert(cases.end(), {{src / "alias" / "tax.jv", tax},
+                             {src / "billing" / "linked.jv", real},
+                             {src / "alias" / "linked.jv", real},
+                             {src / "billing" / "dangling.jv", std::nullopt}});
+#else
+  // Other spellings of known files: the case the file system stores wins.
+  cases.insert(cases.end(), {{src / "BILLING" / "TAX.JV", tax}, {src / "billing" / "Rules.jv", rules}});
+#endif
+  CanonicalPaths canonical_paths;
+  for (const Case &item : cases) {
+    SCOPED_TRACE(path_to_utf8(item.path));
+    const auto result = canonical_paths.of(item.path);
+    EXPECT_EQ(canonical_text(result), canonical_text(canonical_path(item.path)));
+    if (item.file) EXPECT_EQ(canonical_text(result), path_to_utf8(*item.file));
+  }
+}
+
 TEST(AbsolutePath, RelativePathsJoinTheCurrentDirectory) {
   const fs::path cwd = fs::current_path();
   EXPECT_EQ(value_of(absolute_path(path_from_utf8("src/main.jv"))), cwd / "src" / "main.jv");
