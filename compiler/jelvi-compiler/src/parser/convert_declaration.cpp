@@ -411,10 +411,11 @@ std::optional<FieldDeclaration> convert_field_declaration(CstConverter &converte
     if (!constraint) return std::nullopt;
     constraints.push_back(std::move(*constraint));
   }
-  std::optional<Expression> default_value;
+  ExpressionPtr default_value;
   if (const std::optional<TSNode> default_node = field_child(node, Field::Default)) {
-    default_value = convert_expression(converter, *default_node);
-    if (!default_value) return std::nullopt;
+    std::optional<Expression> value = convert_expression(converter, *default_node);
+    if (!value) return std::nullopt;
+    default_value = box(std::move(*value));
   }
   std::optional<std::string> name = converter.required_field_text(node, Field::Name);
   if (!name) return std::nullopt;
@@ -480,8 +481,8 @@ std::optional<CallableDeclaration> convert_callable_declaration(CstConverter &co
       if (callable.approval) {
         converter.push_diagnostic(Code::UnsupportedNode, child,
                                   "a tool has one human.approve requirement");
-      } else {
-        callable.approval = convert_human_approval(converter, child);
+      } else if (std::optional<HumanApprovalStatement> approval = convert_human_approval(converter, child)) {
+        callable.approval = std::make_unique<HumanApprovalStatement>(std::move(*approval));
       }
     } else {
       return false;

@@ -73,7 +73,7 @@ struct FieldDeclaration {
   std::string name;
   SpannedText type;
   std::vector<FieldConstraint> constraints;
-  std::optional<Expression> default_value;  // the `default` clause
+  ExpressionPtr default_value;  // the `default` clause; null without one (most fields)
   SourceRef source_ref;
 };
 
@@ -114,7 +114,7 @@ struct CallableDeclaration {
   std::vector<SpannedText> requires_capabilities;  // each spans its identifier
   std::vector<SpannedText> secrets;                // each spans its identifier
   std::vector<MemoryAccessClause> memory_accesses;
-  std::optional<HumanApprovalStatement> approval;
+  std::unique_ptr<HumanApprovalStatement> approval;  // null without one (most callables)
   std::optional<Block> body;  // always present in a function, absent in a tool
   SourceRef source_ref;
 };

@@ -163,7 +163,7 @@ TEST(ApprovalPolicy, ArgumentTable) {
     const SourceFileAst syntax_tree = parse_module(source);
     ASSERT_EQ(syntax_tree.declarations.size(), 1u);
     const auto &tool = syntax_tree.declarations.front().as<DeclarationKind::Tool>();
-    ASSERT_TRUE(tool.approval.has_value());
+    ASSERT_NE(tool.approval, nullptr);
     std::vector<Diagnostic> diagnostics;
     const std::optional<AirApprovalPolicy> policy =
         read_approval_policy(tool.approval->arguments, diagnostics);

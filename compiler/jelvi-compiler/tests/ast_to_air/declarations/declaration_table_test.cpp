@@ -272,7 +272,7 @@ TEST(DeclarationTable, TypeWithMembersAndFieldsIsAnEnum) {
   color.fields.push_back(FieldDeclaration{.name = "hue",
                                           .type = SpannedText{"Int", SourceRef{}},
                                           .constraints = {},
-                                          .default_value = std::nullopt,
+                                          .default_value = nullptr,
                                           .source_ref = SourceRef{}});
   const DeclarationTable table = build_declaration_table(syntax_tree);
   EXPECT_EQ(sorted_keys(table.enum_members.at("type:m/Color")), Lines{"red"});
