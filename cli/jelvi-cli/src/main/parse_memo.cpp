@@ -1,20 +1,13 @@
 #include "parse_memo.h"
 
-#include <functional>
-
 #include "parser/parse_source.h"
 
 namespace jelvi::driver {
 
-ParseMemo::TextPrint ParseMemo::print_of(std::string_view text) {
-  return TextPrint{text.size(), std::hash<std::string_view>{}(text)};
-}
-
 std::optional<ParsedModuleHeader> ParseMemo::header(const SourceFile &source) {
-  const TextPrint print = print_of(source.text);
   auto found = parses_.find(source.path);
-  if (found == parses_.end() || found->second.text != print) {
-    Entry entry{print, parse_project_source(source.path, source.text)};
+  if (found == parses_.end() || found->second.text != source.text) {
+    Entry entry{source.text, parse_project_source(source.path, source.text)};
     found = parses_.insert_or_assign(source.path, std::move(entry)).first;
   }
   const ParseOutcome &outcome = found->second.outcome;
@@ -24,7 +17,7 @@ std::optional<ParsedModuleHeader> ParseMemo::header(const SourceFile &source) {
 
 ParseOutcome ParseMemo::take(const SourceFile &source) {
   auto found = parses_.find(source.path);
-  if (found == parses_.end() || found->second.text != print_of(source.text)) {
+  if (found == parses_.end() || found->second.text != source.text) {
     return parse_project_source(source.path, source.text);
   }
   ParseOutcome outcome = std::move(found->second.outcome);

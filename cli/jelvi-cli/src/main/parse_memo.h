@@ -1,10 +1,8 @@
 #pragma once
 
-#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "parser/module_header.h"
 #include "parser/parse_outcome.h"
@@ -14,8 +12,7 @@ namespace jelvi::driver {
 
 // Each source's parse, kept from import discovery (which needs only the module header) until the
 // project compile takes it, so that a source is parsed once per run. A parse is found again only
-// for the same path and the same text: the text is known by its length and a 64-bit hash rather
-// than by a second copy of every source.
+// for the same path and the same text.
 class ParseMemo {
  public:
   // The header of the source's parse (made now when there is none yet), or nothing when the parse
@@ -28,15 +25,8 @@ class ParseMemo {
   void clear() { parses_.clear(); }
 
  private:
-  struct TextPrint {
-    std::size_t size = 0;
-    std::size_t hash = 0;
-    friend bool operator==(const TextPrint &, const TextPrint &) = default;
-  };
-  static TextPrint print_of(std::string_view text);
-
   struct Entry {
-    TextPrint text;
+    std::string text;
     ParseOutcome outcome;
   };
   std::map<std::string, Entry, std::less<>> parses_;
