@@ -139,9 +139,9 @@ void finish_project_assembly(ProjectAssembly &state, bool take) {
   if (take) {
     release_given_up_lists(state.modules, [](AirDocument &document) -> auto & { return document.trace_points; });
   }
+  state.graphs_by_owner.clear();  // its keys view the graphs moved below
   std::vector<AirFlowGraph> graphs;
   take_records(state.graphs, graphs, take);
-  state.graphs_by_owner.clear();
   if (take) {
     release_given_up_lists(state.modules, [](AirDocument &document) -> auto & { return document.execution_graphs; });
   }

@@ -51,8 +51,9 @@ struct ProjectAssembly {
   // the modules. They join `project.execution_graphs` when the assembly is finished, so no graph
   // is copied while the closure runs.
   std::vector<const AirFlowGraph *> graphs{};
-  // Positions in `graphs` by the graph's `owner_ref`, in list order.
-  TextMap<std::vector<std::size_t>> graphs_by_owner{};
+  // Positions in `graphs` by the graph's `owner_ref`, in list order; the keys view the graphs'
+  // own `owner_ref`, where the graphs lie.
+  std::unordered_map<std::string_view, std::vector<std::size_t>> graphs_by_owner{};
   // Likewise the definitions of the importable kinds and the trace points added to the project,
   // where they lie; they follow those already in `project` when the assembly is finished.
   DefinitionPointers definitions{};
