@@ -32,7 +32,10 @@ std::vector<AirDocument> lower_each_module(const std::vector<SourceFileAst> &mod
     resolve_declaration_imports(tables[index], modules[index].imports, project_maps);
   }
   project_maps.first_table_by_module.clear();  // its keys view the tables' names
+  // Sized once: a document is large, and growing the list step by step would move every document
+  // lowered so far into fresh memory at each step.
   std::vector<AirDocument> lowered;
+  lowered.reserve(modules.size());
   for (std::size_t index = 0; index < modules.size(); ++index) {
     DeclarationTable &table = tables[index];
     if (!table.diagnostics.empty()) {
@@ -64,10 +67,12 @@ std::vector<AirDocument> lower_project_modules(const std::vector<SourceFileAst> 
 
 std::vector<AirDocument> lower_project_modules(std::vector<SourceFileAst> &&modules,
                                                std::vector<Diagnostic> &diagnostics) {
-  return lower_each_module(
+  std::vector<AirDocument> lowered = lower_each_module(
       modules, diagnostics,
       [&modules](std::size_t index, DeclarationTable &table) { return lower_module(std::move(modules[index]), table); },
       [&modules](std::size_t index) { modules[index] = SourceFileAst{}; });
+  std::vector<SourceFileAst>().swap(modules);  // the emptied trees' list, before the assembly
+  return lowered;
 }
 
 CompileOutcome assemble_compiled_project(std::string_view entry_module, std::vector<AirDocument> &&lowered,
