@@ -13,7 +13,8 @@
 // writes to, passed by value so that every event reaches its target in one step. It provides:
 //
 //   kKeyOrder    records write their members in the byte order of the keys, else in declaration order
-//   kTakes       the sink may move texts and JSON data out of the records it is given
+//   kTakes       the sink may take texts and JSON data from the records it is given (move them
+//                out, or keep them by address until they are read back)
 //   kKeys        records go through their type-erased row tables, with a member_key per written
 //                member; a sink without keys (one that only looks at values) walks them inline
 //   begin_object(), end_object(), begin_array(size), end_array()
