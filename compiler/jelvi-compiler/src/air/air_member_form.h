@@ -15,6 +15,8 @@
 //   kKeyOrder    records write their members in the byte order of the keys, else in declaration order
 //   kTakes       the sink may take texts and JSON data from the records it is given (move them
 //                out, or keep them by address until they are read back)
+//   kPrefetch    records ask for the blocks their members point to (boxes, list elements) ahead
+//   kPrefetchTexts  and for their texts' bytes, which the sink reads
 //   kKeys        records go through their type-erased row tables, with a member_key per written
 //                member; a sink without keys (one that only looks at values) walks them inline
 //   begin_object(), end_object(), begin_array(size), end_array()
@@ -38,6 +40,7 @@
 #include <utility>
 
 #include "air/air_enums.h"
+#include "air/boxed_optional.h"
 #include "air/air_record_layout.h"
 #include "air/air_record_tables.h"
 #include "source/source_id.h"
@@ -157,8 +160,34 @@ void emit_air_fields(std::span<const AirEmitRow<Sink>> rows, void* record, Sink 
   sink.end_object();
 }
 
+namespace air_form_detail {
+
+// Asks for the heap blocks a record's members point to (a box, a list's elements and, where the
+// sink reads them, a long text's bytes) ahead of their emission, so that their fetches from memory
+// overlap instead of each waiting for the one before.
+template <bool kTexts, class T>
+[[gnu::always_inline]] inline void prefetch_member_block(const T& value) {
+  if constexpr (std::is_same_v<T, std::string>) {
+    if constexpr (kTexts) __builtin_prefetch(value.data());
+  } else if constexpr (boxed_optional_detail::is_boxed_optional<T>) {
+    if (value) __builtin_prefetch(&*value);
+  } else if constexpr (air_table_detail::is_list<T>) {
+    __builtin_prefetch(value.data());
+  }
+}
+
+template <bool kTexts, AirRecord R>
+[[gnu::always_inline]] inline void prefetch_member_blocks(const R& record) {
+  for_each_air_field<R>([&](const auto& row) { prefetch_member_block<kTexts>(row.of(record)); });
+}
+
+}  // namespace air_form_detail
+
 template <class Sink, AirRecord R>
 void emit_air_record(AirEmitted<Sink, R>& record, Sink sink) {
+  if constexpr (Sink::kPrefetch) {
+    air_form_detail::prefetch_member_blocks<Sink::kPrefetchTexts>(record);
+  }
   if constexpr (Sink::kKeys) {
     emit_air_fields<Sink>(kAirEmitRows<R, Sink>, const_cast<R*>(&record), sink);
   } else {

@@ -70,6 +70,8 @@ class AirValueSink {
  public:
   static constexpr bool kKeyOrder = true;
   static constexpr bool kTakes = false;
+  static constexpr bool kPrefetch = false;
+  static constexpr bool kPrefetchTexts = false;
   static constexpr bool kKeys = true;
 
   explicit AirValueSink(JsonValueBuilder& builder) : builder_(builder) {}
@@ -98,6 +100,8 @@ class AirTapeSink {
  public:
   static constexpr bool kKeyOrder = true;
   static constexpr bool kTakes = true;
+  static constexpr bool kPrefetch = true;
+  static constexpr bool kPrefetchTexts = false;  // its texts are borrowed, never read
   static constexpr bool kKeys = true;
 
   AirTapeSink(JsonTape& tape, AirTapeRewrite* rewrite) : tape_(tape), rewrite_(rewrite) {}
