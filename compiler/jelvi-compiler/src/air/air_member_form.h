@@ -247,9 +247,16 @@ struct AirEmitForm {
   }
   template <class L>
   void list(L& value) {
+    using Element = typename std::remove_const_t<L>::value_type;
     sink.begin_array(value.size());
-    for (auto& element : value) {
-      emit_air_member<Sink, typename std::remove_const_t<L>::value_type>(element, sink);
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      // The next record's blocks are asked for a whole record ahead of their use.
+      if constexpr (Sink::kPrefetch && AirRecord<Element>) {
+        if (i + 1 < value.size()) {
+          air_form_detail::prefetch_member_blocks<Sink::kPrefetchTexts>(value[i + 1]);
+        }
+      }
+      emit_air_member<Sink, Element>(value[i], sink);
     }
     sink.end_array();
   }
