@@ -46,7 +46,7 @@ class JsonTape {
   void end_array() { push(JsonTapeEvent::EndArray, 0); }
 
   // A key or text that outlives the tape (a table key, an enumeration name) is kept by address;
-  // any other is copied or moved in.
+  // any other is copied or moved in, or borrowed (below).
   [[gnu::always_inline]] void lasting_key(std::string_view key) {
     push_lasting(JsonTapeEvent::Key, key);
   }
