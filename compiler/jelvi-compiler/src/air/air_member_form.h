@@ -16,7 +16,7 @@
 //   kTakes       the sink may take texts and JSON data from the records it is given (move them
 //                out, or keep them by address until they are read back)
 //   kPrefetch    records ask for the blocks their members point to (boxes, list elements) ahead
-//   kPrefetchTexts  and for their texts' bytes, which the sink reads
+//   kPrefetchTexts  (with kPrefetch) and for their texts' bytes, which the sink reads
 //   kKeys        records go through their type-erased row tables, with a member_key per written
 //                member; a sink without keys (one that only looks at values) walks them inline
 //   begin_object(), end_object(), begin_array(size), end_array()

@@ -71,7 +71,6 @@ class AirValueSink {
   static constexpr bool kKeyOrder = true;
   static constexpr bool kTakes = false;
   static constexpr bool kPrefetch = false;
-  static constexpr bool kPrefetchTexts = false;
   static constexpr bool kKeys = true;
 
   explicit AirValueSink(JsonValueBuilder& builder) : builder_(builder) {}
