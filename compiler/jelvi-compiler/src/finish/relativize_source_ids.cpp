@@ -48,11 +48,12 @@ void SourceIdRelativizer::operator()(nlohmann::json &value) {
 }
 
 void SourceIdRelativizer::operator()(SourceRef &span) {
-  if (span.source_id.empty() || !span.source_id.shares_text_with(last_span_id_)) {
-    last_span_answer_ = &relative_id(span.source_id);
-    last_span_id_ = span.source_id;
+  if (last_span_ == nullptr || !span.source_id.shares_text_with(last_span_->held)) {
+    auto [entry, added] = span_answers_.try_emplace(span.source_id.identity());
+    if (added) entry->second = SpanAnswer{span.source_id, &relative_id(span.source_id)};
+    last_span_ = &entry->second;
   }
-  if (*last_span_answer_) span.source_id = **last_span_answer_;
+  if (*last_span_->answer) span.source_id = **last_span_->answer;
 }
 
 void relativize_source_ids(nlohmann::json &value, const std::filesystem::path &root) {

@@ -43,10 +43,16 @@ class SourceIdRelativizer final : public AirTapeRewrite {
   std::filesystem::path root_;
   std::unordered_map<std::string, std::optional<SourceId>> memo_;
   const std::pair<const std::string, std::optional<SourceId>> *last_ = nullptr;  // the last answer
-  // The spans of one source share one identity: the last span's, held so that it stays the same
-  // copy, and its answer.
-  SourceId last_span_id_;
-  const std::optional<SourceId> *last_span_answer_ = nullptr;
+  // The spans of one source share one counted identity, so a span's answer is found by that
+  // identity's address, without hashing or comparing its text. Each entry holds the identity, so
+  // that its address cannot come back for another text.
+  struct SpanAnswer {
+    SourceId held;
+    const std::optional<SourceId> *answer;
+  };
+  std::unordered_map<const void *, SpanAnswer> span_answers_;
+  // The last span's entry: spans that follow each other mostly name the same source.
+  const SpanAnswer *last_span_ = nullptr;
 };
 
 }  // namespace jelvi

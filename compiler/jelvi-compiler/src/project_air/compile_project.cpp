@@ -22,6 +22,7 @@ CompileOutcome compile_project(const std::string &entry_path, const std::vector<
   std::set<std::string, std::less<>> seen_module_names;
   std::optional<std::string> entry_module_name;
   std::vector<SourceFileAst> parsed_modules;
+  parsed_modules.reserve(sources.size());
 
   // Every input is parsed, whatever an earlier one reported.
   for (const SourceFile &source : sources) {

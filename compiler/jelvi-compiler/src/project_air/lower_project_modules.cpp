@@ -25,19 +25,29 @@ std::vector<AirDocument> lower_each_module(const std::vector<SourceFileAst> &mod
 
   // Every module's table sees the same merged maps; they are lent to one table at a time.
   ProjectTableMaps project_maps = merge_project_table_maps(tables);
-  std::vector<AirDocument> lowered;
+  // All imports are checked before any module is lowered: a check reads only what other tables
+  // declare, never what completing or lowering a table changes, so each table can be freed as
+  // soon as its module is lowered instead of staying until the last module is.
   for (std::size_t index = 0; index < modules.size(); ++index) {
-    const SourceFileAst &module = modules[index];
+    resolve_declaration_imports(tables[index], modules[index].imports, project_maps);
+  }
+  project_maps.first_table_by_module.clear();  // its keys view the tables' names
+  // Sized once: a document is large, and growing the list step by step would move every document
+  // lowered so far into fresh memory at each step.
+  std::vector<AirDocument> lowered;
+  lowered.reserve(modules.size());
+  for (std::size_t index = 0; index < modules.size(); ++index) {
     DeclarationTable &table = tables[index];
-    resolve_declaration_imports(table, module.imports, tables, project_maps);
     if (!table.diagnostics.empty()) {
-      give_back_project_table_maps(table, project_maps);
       diagnostics.insert(diagnostics.end(), table.diagnostics.begin(), table.diagnostics.end());
+      table = DeclarationTable{};
       release(index);
       continue;
     }
+    lend_project_table_maps(table, project_maps);
     LoweredModule result = lower(index, table);
     give_back_project_table_maps(table, project_maps);
+    table = DeclarationTable{};
     release(index);
     diagnostics.insert(diagnostics.end(), result.diagnostics.begin(), result.diagnostics.end());
     if (result.document) lowered.push_back(std::move(*result.document));
@@ -57,10 +67,12 @@ std::vector<AirDocument> lower_project_modules(const std::vector<SourceFileAst> 
 
 std::vector<AirDocument> lower_project_modules(std::vector<SourceFileAst> &&modules,
                                                std::vector<Diagnostic> &diagnostics) {
-  return lower_each_module(
+  std::vector<AirDocument> lowered = lower_each_module(
       modules, diagnostics,
       [&modules](std::size_t index, DeclarationTable &table) { return lower_module(std::move(modules[index]), table); },
       [&modules](std::size_t index) { modules[index] = SourceFileAst{}; });
+  std::vector<SourceFileAst>().swap(modules);  // the emptied trees' list, before the assembly
+  return lowered;
 }
 
 CompileOutcome assemble_compiled_project(std::string_view entry_module, std::vector<AirDocument> &&lowered,

@@ -21,7 +21,7 @@ namespace jelvi {
 std::vector<AirDocument> lower_project_modules(const std::vector<SourceFileAst> &modules,
                                                std::vector<Diagnostic> &diagnostics);
 // The same, releasing each syntax tree as soon as its module is lowered (the tables keep what
-// the other modules need of it).
+// the other modules need of it); `modules` is left empty.
 std::vector<AirDocument> lower_project_modules(std::vector<SourceFileAst> &&modules,
                                                std::vector<Diagnostic> &diagnostics);
 

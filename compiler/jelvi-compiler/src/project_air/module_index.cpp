@@ -45,15 +45,15 @@ ModuleIndex::ModuleIndex(const ModuleDocuments &modules) {
     for (const AirFlowGraph &graph : document->execution_graphs) {
       module_graphs_.try_emplace(ModuleText{name, name_hash, graph.id}, &graph);
     }
-    // A graph's trace points lie side by side, so a run of points of one owner is looked up once.
-    std::vector<const AirTracePoint *> *owner_points = nullptr;
-    std::string_view owner;
-    for (const AirTracePoint &point : document->trace_points) {
-      if (owner_points == nullptr || point.owner_ref != owner) {
-        owner = point.owner_ref;
-        owner_points = &trace_points_[owner];
-      }
-      owner_points->push_back(&point);
+    // A graph's trace points lie side by side, so a run of points of one owner is looked up once
+    // and its list grown once.
+    const std::vector<AirTracePoint> &points = document->trace_points;
+    for (std::size_t run = 0, end = 0; run < points.size(); run = end) {
+      const std::string_view owner = points[run].owner_ref;
+      for (end = run + 1; end < points.size() && points[end].owner_ref == owner;) ++end;
+      std::vector<const AirTracePoint *> &owner_points = trace_points_[owner];
+      owner_points.reserve(owner_points.size() + (end - run));
+      for (std::size_t at = run; at < end; ++at) owner_points.push_back(&points[at]);
     }
     for (const AirSkill &skill : document->definitions.skills) memory_scopes_.try_emplace(skill.id, &skill.memory_scopes);
     for (const AirAgent &agent : document->definitions.agents) memory_scopes_.try_emplace(agent.id, &agent.memory_scopes);
@@ -93,7 +93,7 @@ void ModuleIndex::reserve_for(const ModuleDocuments &modules) {
   documents_.reserve(modules.size());
   totals_ = Totals{.definitions = all_definitions, .graphs = graphs, .trace_points = trace_points, .imports = imports};
   module_graphs_.reserve(graphs);
-  trace_points_.reserve(trace_points);
+  trace_points_.reserve(graphs);  // keyed by owner: a graph's points share one entry
   memory_scopes_.reserve(scope_owners);
   imports_.reserve(imports);
 }

@@ -10,6 +10,7 @@ namespace {
 // them step by step would walk their scattered entries again at each step.
 void reserve_for_all_modules(ProjectAssembly &state) {
   const ModuleIndex::Totals &totals = state.index.totals();
+  state.project.imports.reserve(state.project.imports.size() + totals.imports);
   state.imported_targets.reserve(state.project.imports.size() + totals.imports);
   state.done.reserve(state.project.definitions.triggers.size() + totals.definitions);
   state.graph_ids.reserve(state.project.execution_graphs.size() + totals.graphs);
@@ -66,6 +67,21 @@ void release_given_up_lists(const ModuleDocuments &modules, ListOf list_of) {
     auto &list = list_of(*const_cast<AirDocument *>(document));
     std::remove_reference_t<decltype(list)>().swap(list);
   }
+}
+
+template <typename Table>
+void free_table(Table &table) {
+  Table().swap(table);
+}
+
+void free_lookup_tables(ProjectAssembly &state) {
+  free_table(state.imported_targets);
+  free_table(state.done);
+  free_table(state.graph_ids);
+  free_table(state.trace_point_ids);
+  free_table(state.in_progress_keys);
+  free_table(state.ready_imports);
+  free_table(state.graphs_by_owner);
 }
 
 }  // namespace
@@ -126,7 +142,10 @@ AirDocument copy_of_entry_header(const AirDocument &entry) {
 }
 
 void finish_project_assembly(ProjectAssembly &state, bool take) {
-  // The ids the sets view may lie in the lists freed below: they are not read again.
+  // The sets are not read again (the ids they view may lie in the lists freed below), and the
+  // project's lists made below are the assembly's largest blocks: freed first, the sets' memory
+  // serves them instead of fresh memory.
+  free_lookup_tables(state);
   for_each_importable_kind([&]<typename Record>(std::type_identity<Record>) {
     take_records(added_definitions<Record>(state), DefinitionList<Record>::of(state.project.definitions), take);
     if (take) {
@@ -141,7 +160,6 @@ void finish_project_assembly(ProjectAssembly &state, bool take) {
   }
   std::vector<AirFlowGraph> graphs;
   take_records(state.graphs, graphs, take);
-  state.graphs_by_owner.clear();
   if (take) {
     release_given_up_lists(state.modules, [](AirDocument &document) -> auto & { return document.execution_graphs; });
   }

@@ -33,7 +33,10 @@ struct ProjectAssembly {
 
   // Each set holds exactly the keys of the document list it guards; a record is appended only
   // when its key was new to the set.
-  TextSet imported_targets{};  // `target_ref` of every import in `project.imports`
+  // `target_ref` of every import in `project.imports`, viewed where the import lies: in the
+  // project's list, which is sized for every import of every module up front and so never moves,
+  // or in the module it is copied from.
+  IdSet imported_targets{};
   // These three view the ids of the records where they lie, which stay put until the assembly is
   // finished; a project holds tens of thousands of them, and a view with its hash kept beside it
   // spares a copy of each id and a read of its text on every probe.
@@ -51,8 +54,9 @@ struct ProjectAssembly {
   // the modules. They join `project.execution_graphs` when the assembly is finished, so no graph
   // is copied while the closure runs.
   std::vector<const AirFlowGraph *> graphs{};
-  // Positions in `graphs` by the graph's `owner_ref`, in list order.
-  TextMap<std::vector<std::size_t>> graphs_by_owner{};
+  // Positions in `graphs` by the graph's `owner_ref`, in list order; the keys view the graphs'
+  // own `owner_ref`, where the graphs lie.
+  std::unordered_map<std::string_view, std::vector<std::size_t>> graphs_by_owner{};
   // Likewise the definitions of the importable kinds and the trace points added to the project,
   // where they lie; they follow those already in `project` when the assembly is finished.
   DefinitionPointers definitions{};
@@ -79,7 +83,8 @@ AirDocument copy_of_entry_header(const AirDocument &entry);
 
 // Writes the graphs, definitions and trace points the assembly holds into `project`, in list
 // order. With `take` set they are moved from where they lie (the caller gives up the documents
-// they belong to), otherwise copied.
+// they belong to), otherwise copied. The sets and maps that keep records once are freed: the
+// assembly is over.
 void finish_project_assembly(ProjectAssembly &state, bool take);
 
 // Inserts a definition key into `done`; returns whether it was new.

@@ -42,6 +42,9 @@ class SourceId {
   bool empty() const { return shared_ == nullptr; }
   // Whether both hold the one counted copy: then they are equal without comparing texts.
   bool shares_text_with(const SourceId& other) const { return shared_ == other.shared_; }
+  // What tells counted copies apart: equal for ids that share their text. It names the same copy
+  // only while some id holds it, so whoever keys on it keeps one.
+  const void* identity() const { return shared_; }
 
   friend bool operator==(const SourceId& left, const SourceId& right) {
     return left.shared_ == right.shared_ || left.text() == right.text();

@@ -251,6 +251,7 @@ TEST(DependencyClosure, DefinitionWhoseGraphIsMissingStaysOutWithoutItsImports) 
   EXPECT_EQ(direct.state->diagnostics[0].message,
             "project AIR assembly cannot resolve dependency `graph:skill:b/elsewhere`");
   EXPECT_EQ(direct.state->diagnostics[0].source_ref, skill_span);
+  EXPECT_FALSE(direct.state->done.contains("skill:b/s"));
   // The input type was resolved before the graph was looked for, and its own module's imports
   // (c has none) came along; the skill did not, so b's import of In was not copied.
   direct.finish();
@@ -258,7 +259,6 @@ TEST(DependencyClosure, DefinitionWhoseGraphIsMissingStaysOutWithoutItsImports) 
   EXPECT_TRUE(direct.project.definitions.skills.empty());
   EXPECT_TRUE(direct.project.execution_graphs.empty());
   EXPECT_EQ(import_targets(direct.project), (Lines{"skill:b/s"}));
-  EXPECT_FALSE(direct.state->done.contains("skill:b/s"));
   EXPECT_TRUE(direct.state->in_progress.empty());
 }
 

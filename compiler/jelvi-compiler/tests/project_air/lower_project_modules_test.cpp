@@ -134,6 +134,15 @@ TEST(LowerProjectModules, ModuleWithImportFindingsIsNotLoweredAndTheOthersStillA
   EXPECT_EQ(diagnostics[0].source_ref->source_id, "/p/broken.jv");
   EXPECT_EQ(diagnostics[1].code, DiagnosticCode::IncompatibleExpressionType);
   EXPECT_EQ(diagnostics[1].source_ref->source_id, "/p/also_bad.jv");
+
+  // Imports are all checked before any module is lowered, yet the findings stay in module order:
+  // a lowering finding of an earlier module comes before an import finding of a later one.
+  std::vector<Diagnostic> reordered;
+  lower_project_modules(parse_all({{"/p/also_bad.jv", also_bad}, {"/p/lib.jv", kLib}, {"/p/broken.jv", broken}}),
+                        reordered);
+  ASSERT_EQ(reordered.size(), 2u) << ::testing::PrintToString(testing::diagnostic_lines(reordered));
+  EXPECT_EQ(reordered[0].code, DiagnosticCode::IncompatibleExpressionType);
+  EXPECT_EQ(reordered[1].code, DiagnosticCode::ImportDeclarationNotFound);
 }
 
 }  // namespace

@@ -57,20 +57,37 @@ void resolve_import(DeclarationTable &table, const ImportDeclaration &import,
   entry->second.interface_resolved = true;
 }
 
-template <typename Maps>
-void merge_table_maps(Maps &into, std::span<const DeclarationTable> first_tables) {
-  for (const DeclarationTable &first_table : first_tables) {
-    merge_map(into.record_fields, first_table.record_fields);
-    merge_map(into.enum_members, first_table.enum_members);
-    merge_map(into.callable_by_rules, first_table.callable_by_rules);
-    merge_map(into.tool_memory_accesses, first_table.tool_memory_accesses);
+// Moves every entry of `from` into `into`, a later entry replacing an earlier one of the same key,
+// and leaves `from` empty. The entries' nodes change maps as they are, so the merge allocates and
+// copies nothing; `into` meets the keys in the order `merge_map` would, so it ends the same.
+template <typename Map>
+void take_map(Map &into, Map &from) {
+  while (!from.empty()) {
+    auto node = from.extract(from.begin());
+    if (auto found = into.find(node.key()); found != into.end()) {
+      found->second = std::move(node.mapped());
+    } else {
+      into.insert(std::move(node));
+    }
   }
 }
 
-void resolve_imports(DeclarationTable &table, const std::vector<ImportDeclaration> &imports,
-                     std::span<const DeclarationTable> first_tables) {
+// `merge(into_map, from_map)` is `merge_map` or `take_map`.
+template <typename Maps, typename Table, typename Merge>
+void merge_table_maps(Maps &into, std::span<Table> first_tables, Merge merge) {
+  for (Table &first_table : first_tables) {
+    merge(into.record_fields, first_table.record_fields);
+    merge(into.enum_members, first_table.enum_members);
+    merge(into.callable_by_rules, first_table.callable_by_rules);
+    merge(into.tool_memory_accesses, first_table.tool_memory_accesses);
+  }
+}
+
+// `find_table(module_name)` gives the first table of that module, or null.
+template <typename FindTable>
+void resolve_imports(DeclarationTable &table, const std::vector<ImportDeclaration> &imports, FindTable find_table) {
   for (const ImportDeclaration &import : imports) {
-    resolve_import(table, import, find_module_table(first_tables, import.from_module));
+    resolve_import(table, import, find_table(import.from_module));
   }
 }
 
@@ -87,13 +104,14 @@ void move_table_maps(From &from, To &to) {
 void resolve_declaration_imports(DeclarationTable &table,
                                  const std::vector<ImportDeclaration> &imports,
                                  std::span<const DeclarationTable> first_tables) {
-  merge_table_maps(table, first_tables);
-  resolve_imports(table, imports, first_tables);
+  merge_table_maps(table, first_tables, [](auto &into, const auto &from) { merge_map(into, from); });
+  resolve_imports(table, imports,
+                  [first_tables](std::string_view module_name) { return find_module_table(first_tables, module_name); });
 }
 
-ProjectTableMaps merge_project_table_maps(std::span<const DeclarationTable> first_tables) {
+ProjectTableMaps merge_project_table_maps(std::span<DeclarationTable> first_tables) {
   ProjectTableMaps maps;
-  merge_table_maps(maps, first_tables);
+  merge_table_maps(maps, first_tables, [](auto &into, auto &from) { take_map(into, from); });
   for (const DeclarationTable &first_table : first_tables) {
     maps.first_table_by_module.try_emplace(first_table.module_name, &first_table);
   }
@@ -102,14 +120,15 @@ ProjectTableMaps merge_project_table_maps(std::span<const DeclarationTable> firs
 
 void resolve_declaration_imports(DeclarationTable &table,
                                  const std::vector<ImportDeclaration> &imports,
-                                 std::span<const DeclarationTable> /*first_tables: indexed in lent_maps*/,
-                                 ProjectTableMaps &lent_maps) {
+                                 const ProjectTableMaps &maps) {
+  resolve_imports(table, imports, [&maps](std::string_view module_name) -> const DeclarationTable * {
+    const auto found = maps.first_table_by_module.find(module_name);
+    return found == maps.first_table_by_module.end() ? nullptr : found->second;
+  });
+}
+
+void lend_project_table_maps(DeclarationTable &table, ProjectTableMaps &lent_maps) {
   move_table_maps(lent_maps, table);
-  for (const ImportDeclaration &import : imports) {
-    const auto source_table = lent_maps.first_table_by_module.find(import.from_module);
-    resolve_import(table, import,
-                   source_table == lent_maps.first_table_by_module.end() ? nullptr : source_table->second);
-  }
 }
 
 void give_back_project_table_maps(DeclarationTable &table, ProjectTableMaps &lent_maps) {

@@ -23,7 +23,9 @@ void resolve_declaration_imports(DeclarationTable &table,
 
 // The four maps that every module's table receives from all first tables. Merged once per
 // project, they are lent to each module's table in turn instead of being copied into every table,
-// which would make a project's compile grow with the square of its module count.
+// which would make a project's compile grow with the square of its module count. The merge takes
+// the four maps out of the first tables, which keep only their symbols and diagnostics: the
+// project form of `resolve_declaration_imports` below reads nothing else of them.
 struct ProjectTableMaps {
   RecordFieldsMap record_fields;
   EnumMembersMap enum_members;
@@ -34,16 +36,21 @@ struct ProjectTableMaps {
   std::unordered_map<std::string_view, const DeclarationTable *> first_table_by_module;
 };
 
-ProjectTableMaps merge_project_table_maps(std::span<const DeclarationTable> first_tables);
+ProjectTableMaps merge_project_table_maps(std::span<DeclarationTable> first_tables);
 
-// The same result as the merging form above when `first_tables` holds this module's own first
-// table (its entries are then already among the merged ones) and `lent_maps` was merged from
-// `first_tables`: the merged maps are moved into `table`, imports find their module through the
-// maps' index, and `give_back_project_table_maps` returns the maps once the module is lowered.
+// Checks the imports as the merging form above does, finding each import's module through the
+// index of `maps` (merged from the project's first tables, which must outlive the call). It reads
+// only the entries the first tables declare themselves, which completing a table never changes,
+// so the tables of a project may be completed in any order.
 void resolve_declaration_imports(DeclarationTable &table,
                                  const std::vector<ImportDeclaration> &imports,
-                                 std::span<const DeclarationTable> first_tables,
-                                 ProjectTableMaps &lent_maps);
+                                 const ProjectTableMaps &maps);
+
+// Together with `resolve_declaration_imports` above, gives `table` what the merging form gives
+// it when `lent_maps` was merged from the first tables, this module's own among them (its entries
+// are then already among the merged ones): the merged maps are moved into `table`, and
+// `give_back_project_table_maps` returns them once the module is lowered.
+void lend_project_table_maps(DeclarationTable &table, ProjectTableMaps &lent_maps);
 void give_back_project_table_maps(DeclarationTable &table, ProjectTableMaps &lent_maps);
 
 }  // namespace jelvi

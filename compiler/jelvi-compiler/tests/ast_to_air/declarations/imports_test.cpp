@@ -228,10 +228,11 @@ TEST(Imports, LaterTablesWinTheMerge) {
             Lines{"b: builtin:Int {} default=-"});
 }
 
-// The project compile lends one merged copy of the maps to each module's table in turn, and finds
+// The project compile lends the merged maps to each module's table in turn, and finds
 // each import's module through the maps' index; every module must see exactly what the merging
 // form gives it (the first module of a name is the source, a missing module is reported), and
-// the maps must come back whole.
+// the maps must come back whole. The merge takes the maps out of the tables it reads, which then
+// serve the imports with their symbols alone.
 TEST(Imports, LentProjectMapsGiveTheSameTablesAsMerging) {
   const std::string app = "module app\nimport skill Answer from twin\nimport type Gone from nowhere\n";
   const std::string twin_skill = "module twin\nskill Answer\n    gives Text\n    do\n        stop\n";
@@ -240,15 +241,26 @@ TEST(Imports, LentProjectMapsGiveTheSameTablesAsMerging) {
       {std::string(kCrm), std::string(kShop)},
       {app, twin_skill, twin_type},
       {app, twin_type, twin_skill},
+      // Two modules declaring the same record: the later one's fields replace the earlier's.
+      {"module one\ntype T\n    a is Int\n", "module one\ntype T\n    b is Int\n"},
   };
   for (const std::vector<std::string> &sources : projects) {
     const Project project(sources);
-    ProjectTableMaps lent = merge_project_table_maps(project.first_tables);
+    std::vector<DeclarationTable> taken_tables = project.first_tables;
+    ProjectTableMaps lent = merge_project_table_maps(taken_tables);
+    for (std::size_t index = 0; index < taken_tables.size(); ++index) {
+      EXPECT_TRUE(taken_tables[index].record_fields.empty());
+      EXPECT_TRUE(taken_tables[index].enum_members.empty());
+      EXPECT_TRUE(taken_tables[index].callable_by_rules.empty());
+      EXPECT_TRUE(taken_tables[index].tool_memory_accesses.empty());
+      EXPECT_EQ(taken_tables[index].symbols, project.first_tables[index].symbols);
+    }
     for (std::size_t index = 0; index < project.trees.size(); ++index) {
       SCOPED_TRACE(sources[0].substr(0, 20) + " module " + std::to_string(index));
       const DeclarationTable merged = project.complete(index);
       DeclarationTable table = build_declaration_table(project.trees[index]);
-      resolve_declaration_imports(table, project.trees[index].imports, project.first_tables, lent);
+      resolve_declaration_imports(table, project.trees[index].imports, lent);
+      lend_project_table_maps(table, lent);
       EXPECT_EQ(table.record_fields, merged.record_fields);
       EXPECT_EQ(table.enum_members, merged.enum_members);
       EXPECT_EQ(table.callable_by_rules, merged.callable_by_rules);
