@@ -13,7 +13,10 @@
 // writes to, passed by value so that every event reaches its target in one step. It provides:
 //
 //   kKeyOrder    records write their members in the byte order of the keys, else in declaration order
-//   kTakes       the sink may move texts and JSON data out of the records it is given
+//   kTakes       the sink may take texts and JSON data from the records it is given (move them
+//                out, or keep them by address until they are read back)
+//   kPrefetch    records ask for the blocks their members point to (boxes, list elements) ahead
+//   kPrefetchTexts  (with kPrefetch) and for their texts' bytes, which the sink reads
 //   kKeys        records go through their type-erased row tables, with a member_key per written
 //                member; a sink without keys (one that only looks at values) walks them inline
 //   begin_object(), end_object(), begin_array(size), end_array()
@@ -37,6 +40,7 @@
 #include <utility>
 
 #include "air/air_enums.h"
+#include "air/boxed_optional.h"
 #include "air/air_record_layout.h"
 #include "air/air_record_tables.h"
 #include "source/source_id.h"
@@ -156,8 +160,34 @@ void emit_air_fields(std::span<const AirEmitRow<Sink>> rows, void* record, Sink 
   sink.end_object();
 }
 
+namespace air_form_detail {
+
+// Asks for the heap blocks a record's members point to (a box, a list's elements and, where the
+// sink reads them, a long text's bytes) ahead of their emission, so that their fetches from memory
+// overlap instead of each waiting for the one before.
+template <bool kTexts, class T>
+[[gnu::always_inline]] inline void prefetch_member_block(const T& value) {
+  if constexpr (std::is_same_v<T, std::string>) {
+    if constexpr (kTexts) __builtin_prefetch(value.data());
+  } else if constexpr (boxed_optional_detail::is_boxed_optional<T>) {
+    if (value) __builtin_prefetch(&*value);
+  } else if constexpr (air_table_detail::is_list<T>) {
+    __builtin_prefetch(value.data());
+  }
+}
+
+template <bool kTexts, AirRecord R>
+[[gnu::always_inline]] inline void prefetch_member_blocks(const R& record) {
+  for_each_air_field<R>([&](const auto& row) { prefetch_member_block<kTexts>(row.of(record)); });
+}
+
+}  // namespace air_form_detail
+
 template <class Sink, AirRecord R>
 void emit_air_record(AirEmitted<Sink, R>& record, Sink sink) {
+  if constexpr (Sink::kPrefetch) {
+    air_form_detail::prefetch_member_blocks<Sink::kPrefetchTexts>(record);
+  }
   if constexpr (Sink::kKeys) {
     emit_air_fields<Sink>(kAirEmitRows<R, Sink>, const_cast<R*>(&record), sink);
   } else {
@@ -217,9 +247,16 @@ struct AirEmitForm {
   }
   template <class L>
   void list(L& value) {
+    using Element = typename std::remove_const_t<L>::value_type;
     sink.begin_array(value.size());
-    for (auto& element : value) {
-      emit_air_member<Sink, typename std::remove_const_t<L>::value_type>(element, sink);
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      // The next record's blocks are asked for a whole record ahead of their use.
+      if constexpr (Sink::kPrefetch && AirRecord<Element>) {
+        if (i + 1 < value.size()) {
+          air_form_detail::prefetch_member_blocks<Sink::kPrefetchTexts>(value[i + 1]);
+        }
+      }
+      emit_air_member<Sink, Element>(value[i], sink);
     }
     sink.end_array();
   }

@@ -18,6 +18,8 @@ class AirTextSink {
  public:
   static constexpr bool kKeyOrder = kKeyOrderOfValueForm;
   static constexpr bool kTakes = false;
+  static constexpr bool kPrefetch = true;
+  static constexpr bool kPrefetchTexts = true;
   static constexpr bool kKeys = true;
 
   explicit AirTextSink(JsonTextWriter& writer) : writer_(writer) {}

@@ -70,6 +70,7 @@ class AirValueSink {
  public:
   static constexpr bool kKeyOrder = true;
   static constexpr bool kTakes = false;
+  static constexpr bool kPrefetch = false;
   static constexpr bool kKeys = true;
 
   explicit AirValueSink(JsonValueBuilder& builder) : builder_(builder) {}
@@ -91,12 +92,15 @@ class AirValueSink {
   JsonValueBuilder& builder_;
 };
 
-// The value form's events onto a tape, with the record's texts and JSON data moved onto it, and
-// the pieces the rewrite may change handed to it first.
+// The value form's events onto a tape, with the record's texts and source identities kept by
+// address and its JSON data moved onto it, and the pieces the rewrite may change handed to it
+// first. The record stays where it is until the tape has been read.
 class AirTapeSink {
  public:
   static constexpr bool kKeyOrder = true;
   static constexpr bool kTakes = true;
+  static constexpr bool kPrefetch = true;
+  static constexpr bool kPrefetchTexts = false;  // its texts are borrowed, never read
   static constexpr bool kKeys = true;
 
   AirTapeSink(JsonTape& tape, AirTapeRewrite* rewrite) : tape_(tape), rewrite_(rewrite) {}
@@ -113,8 +117,8 @@ class AirTapeSink {
     if (rewrite_ != nullptr) rewrite_->data_object(object);
     AirEmitForm<AirTapeSink>{*this}.map(object);
   }
-  // The identity goes on shared, so that reading it back costs neither a copy of its text nor a
-  // comparison with the last one.
+  // The identity goes on by address, so that reading it back costs neither a copy of its text
+  // nor a comparison with the last one.
   void whole(SourceId& id) { tape_.source_id_text(id); }
 
   void begin_object() { tape_.begin_object(); }
@@ -126,7 +130,7 @@ class AirTapeSink {
   [[gnu::always_inline]] void member_key(const JsonMemberKey& key) { tape_.lasting_key(key.name()); }
   void key(std::string_view key) { tape_.copied_key(key); }
   void text(std::string_view text) { tape_.copied_text(text); }
-  void take_text(std::string& text) { tape_.text(std::move(text)); }
+  void take_text(std::string& text) { tape_.borrowed_text(text); }
   void name(std::string_view name) { tape_.lasting_text(name); }
   void unsigned_value(std::uint64_t value) { tape_.unsigned_value(value); }
   void bool_value(bool value) { tape_.bool_value(value); }

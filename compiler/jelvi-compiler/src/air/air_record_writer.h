@@ -38,9 +38,11 @@ class AirTapeRewrite {
   ~AirTapeRewrite() = default;
 };
 
-// The same value form as events appended to `tape`, with the record's texts and JSON data moved
-// onto it: for a record that is given up afterwards (it is left valid but with unspecified
-// contents). `rewrite`, when given, changes the pieces first.
+// The same value form as events appended to `tape`, with the record's JSON data moved onto it and
+// its texts and source identities kept by address: for a record that is read back from the tape or
+// given up afterwards. Until the tape has been read the record must stay where it is, untouched; the
+// reading may move its texts out (it is left valid but with unspecified contents). `rewrite`, when
+// given, changes the pieces first.
 template <AirRecord R>
 void take_air_record_tape(R& record, JsonTape& tape, AirTapeRewrite* rewrite = nullptr);
 

@@ -5,10 +5,12 @@
 // tables, and optionals, lists and maps of these. Every value a record holds is read here, from the
 // events at a tape cursor; a JSON value is read by replaying it as events first (record_reader.h).
 //
-// A value is read in place into a member that holds its type's empty value; after a failure the
-// whole read is given up, so a half-read value never shows. Texts, lists and nested values are
-// moved out of the tape, never copied, and JSON data is taken whole or rebuilt without recursion,
-// so input depth never turns into reader recursion.
+// A value is read in place into a member that holds its type's empty value, or the value whose
+// own events are being read back (then lists, boxes and nested records keep their storage and a
+// text borrowed from the very string it goes to stays put); after a failure the whole read is given
+// up, so a half-read value never shows. Texts, lists and nested values are moved out of the tape,
+// never copied, and JSON data is taken whole or rebuilt without recursion, so input depth never
+// turns into reader recursion.
 
 #include <algorithm>
 #include <cstddef>
@@ -102,22 +104,26 @@ struct AirReadForm {
       out.reset();
       return std::nullopt;
     }
-    return read_air_member(std::move(value), out.emplace(), number_word);
+    // A value already held is read over, keeping its storage (a record read back over itself).
+    if (!out) out.emplace();
+    return read_air_member(std::move(value), *out, number_word);
   }
   template <class L>
   std::optional<AirReadError> list(L& out) {
     if (!value.is_array()) return invalid_type(value, "a sequence");
     using Element = typename L::value_type;
     auto elements = array_elements(std::move(value));
-    L list;
-    list.reserve(list_reservation(elements.size(), sizeof(Element)));
-    for (std::size_t i = 0; i < elements.size(); ++i) {
-      if (auto failure = read_air_member(elements.take(), list.emplace_back(), number_word)) {
-        return failure;
-      }
+    const std::size_t count = elements.size();
+    // The elements already in the list are read over in place, keeping their storage (a record
+    // read back over itself); the list grows only once they are all read, so that nothing moves
+    // under a text the tape still borrows from them.
+    if (out.empty()) out.reserve(list_reservation(count, sizeof(Element)));
+    for (std::size_t i = 0; i < count; ++i) {
+      Element& element = i < out.size() ? out[i] : out.emplace_back();
+      if (auto failure = read_air_member(elements.take(), element, number_word)) return failure;
     }
     if (auto failure = elements.finish()) return failure;
-    out = std::move(list);
+    if (out.size() > count) out.erase(out.begin() + static_cast<std::ptrdiff_t>(count), out.end());
     return std::nullopt;
   }
   template <class M>

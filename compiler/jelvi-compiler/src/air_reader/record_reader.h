@@ -25,19 +25,28 @@
 
 namespace jelvi {
 
+// Reads the one value on `tape`, which nothing may follow, over `value`: either its type's empty
+// value, or the very value whose events the tape holds (taken by take_air_record_tape), which then
+// keeps the storage of its lists, boxes and texts instead of being built anew. Gives the first
+// error; after one, `value` is half read.
+template <class T>
+std::optional<AirReadError> read_air_value_over(JsonTape& tape, T& value,
+                                                AirNumberWord number_word = AirNumberWord::U64) {
+  JsonTapeRead read(tape);
+  if (auto failure = read_air_member(JsonTapeValue(read), value, number_word)) return failure;
+  if (read.cursor.event() != JsonTapeEvent::Finished) {
+    return invalid_type(read.cursor, "end of input");
+  }
+  return std::nullopt;
+}
+
 // Reads the one value on `tape`, which nothing may follow, as a T (any member type of the
 // records); its texts and data are moved out, so read it once. `number_word` names the numbers
 // of a number type in messages.
 template <class T>
 AirReadResult<T> read_air_value(JsonTape& tape, AirNumberWord number_word = AirNumberWord::U64) {
-  JsonTapeRead read(tape);
   T value{};
-  if (auto failure = read_air_member(JsonTapeValue(read), value, number_word)) {
-    return std::move(*failure);
-  }
-  if (read.cursor.event() != JsonTapeEvent::Finished) {
-    return invalid_type(read.cursor, "end of input");
-  }
+  if (auto failure = read_air_value_over(tape, value, number_word)) return std::move(*failure);
   return value;
 }
 

@@ -83,7 +83,7 @@ inline std::optional<AirReadError> read_json_bool(JsonTapeValue&& value, bool& o
 inline std::optional<AirReadError> read_source_id(JsonTapeValue&& value, SourceId& out) {
   if (value.event() != JsonTapeEvent::Text) return invalid_type(value, "a string");
   if (const SourceId* shared = value.cursor().source_id()) {
-    out = *shared;
+    if (shared != &out) out = *shared;
   } else {
     SourceId& last = value.read().last_source_id;
     if (last.empty() || last.text() != value.cursor().text()) {

@@ -12,17 +12,15 @@ namespace jelvi {
 namespace {
 
 // Each record goes out as the events of its JSON value onto `tape`, its source identities made
-// relative on the way, and is read back from them: the same writer and reader as for a JSON value,
-// without building one. The tape is used again for every record, so it allocates only while it
-// grows.
+// relative on the way, and is read back from them over itself: the same writer and reader as for a
+// JSON value, without building one. Reading over the record keeps the storage of its lists, boxes
+// and texts, so the read-back allocates nothing; and the tape is used again for every record, so it
+// allocates only while it grows.
 template <AirRecord R>
 void round_trip(R &record, SourceIdRelativizer &relativize, JsonTape &tape) {
   tape.clear();
   take_air_record_tape(record, tape, &relativize);
-  record = R{};
-  auto read_back = read_air_record<R>(tape);
-  if (!read_back) throw ReadBackFailure(read_back.error().message);
-  record = std::move(read_back).value();
+  if (auto failure = read_air_value_over(tape, record)) throw ReadBackFailure(failure->message);
 }
 
 template <AirRecord R>

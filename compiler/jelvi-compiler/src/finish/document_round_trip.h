@@ -12,8 +12,7 @@ namespace jelvi {
 // relative to it (on the records, JSON data included), then written as the events of its JSON value
 // and read back by the AIR reader, so that the writer and the reader guard each other (what does
 // not read back throws ReadBackFailure). The road is taken one definition, graph or trace point at a
-// time, so no value of the whole document is ever held and each original piece is released as
-// soon as it has been written.
+// time, so no value of the whole document is ever held, and each piece is read back over itself.
 // A written record that the reader refused, with the reader's message: a broken invariant of the
 // writer or the reader.
 class ReadBackFailure : public std::runtime_error {

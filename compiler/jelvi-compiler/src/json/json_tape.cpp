@@ -16,7 +16,6 @@ void JsonTape::data(JsonValue value) {
 void JsonTape::clear() {
   events_.clear();
   texts_.clear();
-  source_ids_.clear();
   data_.clear();
 }
 

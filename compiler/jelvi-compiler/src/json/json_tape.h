@@ -46,7 +46,7 @@ class JsonTape {
   void end_array() { push(JsonTapeEvent::EndArray, 0); }
 
   // A key or text that outlives the tape (a table key, an enumeration name) is kept by address;
-  // any other is copied or moved in.
+  // any other is copied or moved in, or borrowed (below).
   [[gnu::always_inline]] void lasting_key(std::string_view key) {
     push_lasting(JsonTapeEvent::Key, key);
   }
@@ -54,12 +54,21 @@ class JsonTape {
   void lasting_text(std::string_view text) { push_lasting(JsonTapeEvent::Text, text); }
   void text(std::string&& text) { push_owned(JsonTapeEvent::Text, std::move(text)); }
   void copied_text(std::string_view text) { push_copied(JsonTapeEvent::Text, text); }
-  // A source identity is a text that many spans share: the tape shares it too, so a reader can
-  // take the identity itself instead of its text.
+  // A text that stays where it is, untouched, until the tape has been read: the tape keeps its
+  // address and a reader moves it out (or leaves it be, when reading it into the very string it
+  // came from), so neither writing nor reading it copies or moves its bytes.
+  void borrowed_text(std::string& text) {
+    Entry entry{JsonTapeEvent::Text, TextHold::Borrowed, 0, {0}};
+    entry.borrowed = &text;
+    events_.push_back(entry);
+  }
+  // A source identity is a text that many spans share: the tape keeps the identity by address
+  // (it must stay where it is until the tape has been read), so a reader can take the identity
+  // itself instead of its text.
   void source_id_text(const SourceId& id) {
-    push(JsonTapeEvent::Text, source_ids_.size());
-    events_.back().hold = TextHold::SourceIdText;
-    source_ids_.push_back(id);
+    Entry entry{JsonTapeEvent::Text, TextHold::SourceIdText, 0, {0}};
+    entry.source_id = &id;
+    events_.push_back(entry);
   }
 
   void unsigned_value(std::uint64_t value) { push(JsonTapeEvent::Unsigned, value); }
@@ -83,7 +92,8 @@ class JsonTape {
   enum class TextHold : std::uint8_t {
     Lasting,       // at `chars`, `size` bytes long
     Owned,         // in texts_ at index `word`
-    SourceIdText,  // in source_ids_ at index `word`
+    Borrowed,      // the string at `borrowed`
+    SourceIdText,  // the identity at `source_id`
   };
 
   struct Entry {
@@ -93,6 +103,8 @@ class JsonTape {
     union {
       std::uint64_t word;  // number, boolean, element count, or index into texts_ or data_
       const char* chars;   // a lasting key or text
+      std::string* borrowed;
+      const SourceId* source_id;
     };
   };
 
@@ -121,7 +133,6 @@ class JsonTape {
 
   std::vector<Entry> events_;
   std::vector<std::string> texts_;
-  std::vector<SourceId> source_ids_;
   std::vector<JsonValue> data_;
 };
 
@@ -145,19 +156,19 @@ class JsonTapeCursor {
     // Most texts read are table keys, which are lasting.
     if (entry.hold == JsonTape::TextHold::Lasting) [[likely]] return {entry.chars, entry.size};
     if (entry.hold == JsonTape::TextHold::Owned) return tape_.texts_[entry.word];
-    return tape_.source_ids_[entry.word].text();
+    if (entry.hold == JsonTape::TextHold::Borrowed) return *entry.borrowed;
+    return entry.source_id->text();
   }
-  // The text of a Text event, moved out if the tape holds it.
+  // The text of a Text event, moved out if the tape holds or borrows it.
   std::string take_text() {
-    const JsonTape::Entry& entry = tape_.events_[position_];
-    if (entry.hold == JsonTape::TextHold::Owned) return std::move(tape_.texts_[entry.word]);
+    if (std::string* held = movable_text()) return std::move(*held);
     return std::string(text());
   }
-  // The same stored in `out`, in one move where the tape holds the text.
+  // The same stored in `out`, in one move where the tape holds or borrows the text, and in none
+  // where `out` is the borrowed string itself.
   void take_text_into(std::string& out) {
-    const JsonTape::Entry& entry = tape_.events_[position_];
-    if (entry.hold == JsonTape::TextHold::Owned) {
-      out = std::move(tape_.texts_[entry.word]);
+    if (std::string* held = movable_text()) {
+      if (held != &out) out = std::move(*held);
     } else {
       out = text();
     }
@@ -165,7 +176,7 @@ class JsonTapeCursor {
   // The source identity a Text event shares, or null when it holds a text of its own.
   const SourceId* source_id() const {
     const JsonTape::Entry& entry = tape_.events_[position_];
-    return entry.hold == JsonTape::TextHold::SourceIdText ? &tape_.source_ids_[entry.word] : nullptr;
+    return entry.hold == JsonTape::TextHold::SourceIdText ? entry.source_id : nullptr;
   }
   // The number of an Integer or Float event.
   std::int64_t integer() const { return static_cast<std::int64_t>(word()); }
@@ -186,6 +197,14 @@ class JsonTapeCursor {
   bool take_value(JsonValue& out);
 
  private:
+  // The string a Text event's text may be moved out of, or null for a lasting text or an identity.
+  std::string* movable_text() {
+    JsonTape::Entry& entry = tape_.events_[position_];
+    if (entry.hold == JsonTape::TextHold::Owned) return &tape_.texts_[entry.word];
+    if (entry.hold == JsonTape::TextHold::Borrowed) return entry.borrowed;
+    return nullptr;
+  }
+
   JsonTape& tape_;
   std::size_t position_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "air/air_record_writer.h"
 #include "air/air_writer.h"
 #include "air_reader/air_reader.h"
+#include "air_reader/record_reader.h"
 #include "fixtures.h"
 #include "populated_document.h"
 
@@ -93,6 +95,47 @@ TEST(TapeRoundTrip, DocumentsReadBackAsFromTheirJsonValue) {
     ASSERT_TRUE(from_tape.ok()) << variant.label << ": " << from_tape.error().message;
     EXPECT_TRUE(from_tape.value() == from_value.value()) << variant.label;
     EXPECT_EQ(from_tape.value() == document, variant.reads_back_equal) << variant.label;
+  }
+}
+
+// A record read back over itself, as the compiler reads back each record it prints, comes out equal
+// and keeps the storage of its lists, boxes and texts.
+TEST(TapeRoundTrip, ARecordReadBackOverItselfKeepsItsStorage) {
+  AirDocument document = fully_populated_document();
+  ASSERT_FALSE(document.execution_graphs.empty());
+  AirFlowGraph graph = document.execution_graphs.front();
+  graph.id = "graph:a long identity that does not fit a short string";
+  ASSERT_FALSE(graph.nodes.empty());
+  AirFlowNode& node = graph.nodes.front();
+  node.result_binding = std::string("a long binding that does not fit a short string");
+  const AirFlowGraph expected = graph;
+  const AirFlowNode* const nodes = graph.nodes.data();
+  const std::string* const binding_box = &*node.result_binding;
+  const char* const id_bytes = graph.id.data();
+
+  JsonTape tape;
+  take_air_record_tape(graph, tape);
+  const std::optional<AirReadError> failure = read_air_value_over(tape, graph);
+  ASSERT_FALSE(failure.has_value()) << failure->message;
+  EXPECT_TRUE(graph == expected);
+  EXPECT_EQ(graph.nodes.data(), nodes);
+  ASSERT_TRUE(graph.nodes.front().result_binding.has_value());
+  EXPECT_EQ(&*graph.nodes.front().result_binding, binding_box);
+  EXPECT_EQ(graph.id.data(), id_bytes);
+}
+
+// Read over a list of another length, the list takes the tape's elements, no more and no fewer.
+TEST(TapeRoundTrip, AListReadOverAnotherLengthTakesTheTapesElements) {
+  for (const std::size_t held : {0u, 1u, 2u, 5u}) {
+    JsonTape tape;
+    tape.begin_array(2);
+    tape.copied_text("a");
+    tape.copied_text("b");
+    tape.end_array();
+    std::vector<std::string> list(held, "old");
+    const std::optional<AirReadError> failure = read_air_value_over(tape, list);
+    ASSERT_FALSE(failure.has_value()) << failure->message;
+    EXPECT_EQ(list, (std::vector<std::string>{"a", "b"})) << held << " held before";
   }
 }
 
@@ -325,10 +368,12 @@ TEST(TapeRoundTrip, AListCountThatDisagreesGivesAnError) {
     tape.begin_object();
     tape.lasting_key("inputs");
     tape.begin_array(c.claimed);
+    // The tape borrows the inputs' texts: they stay until it has been read.
+    std::vector<AirParameter> inputs;
     for (std::size_t i = 0; i < c.present; ++i) {
-      AirParameter input{.name = "p" + std::to_string(i), .source_ref = testing::kFixtureSpan};
-      take_air_record_tape(input, tape);
+      inputs.push_back({.name = "p" + std::to_string(i), .source_ref = testing::kFixtureSpan});
     }
+    for (AirParameter& input : inputs) take_air_record_tape(input, tape);
     tape.end_array();
     tape.end_object();
     auto read = read_air_record<AirSignature>(tape);

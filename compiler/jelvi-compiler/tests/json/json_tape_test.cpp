@@ -51,6 +51,39 @@ TEST(JsonTape, ASourceIdentityReadsAsItsTextAndAsItself) {
   EXPECT_EQ(cursor.event(), JsonTapeEvent::EndArray);
 }
 
+// A borrowed text is read from where it stays: taken into its own string it is left as it is, taken
+// elsewhere its bytes are handed over, never copied.
+TEST(JsonTape, ABorrowedTextIsLeftInItsOwnStringAndHandedOverElsewhere) {
+  std::string kept(40, 'k');  // past any small-string buffer
+  std::string given(40, 'g');
+  const char* const kept_bytes = kept.data();
+  const char* const given_bytes = given.data();
+  JsonTape tape;
+  tape.begin_array(3);
+  tape.borrowed_text(kept);
+  tape.borrowed_text(given);
+  tape.borrowed_text(kept);
+  tape.end_array();
+
+  JsonTapeCursor cursor(tape);
+  cursor.advance();
+  ASSERT_EQ(cursor.event(), JsonTapeEvent::Text);
+  EXPECT_EQ(cursor.text(), std::string(40, 'k'));
+  EXPECT_EQ(cursor.source_id(), nullptr);
+  cursor.take_text_into(kept);
+  EXPECT_EQ(kept, std::string(40, 'k'));
+  EXPECT_EQ(kept.data(), kept_bytes);
+  cursor.advance();
+  std::string into = "old";
+  cursor.take_text_into(into);
+  EXPECT_EQ(into, std::string(40, 'g'));
+  EXPECT_EQ(into.data(), given_bytes);
+  cursor.advance();
+  EXPECT_EQ(cursor.take_text(), std::string(40, 'k'));
+  cursor.advance();
+  EXPECT_EQ(cursor.event(), JsonTapeEvent::EndArray);
+}
+
 TEST(JsonTape, ACursorReadsTheEventsBackInOrder) {
   const std::string long_text(100, 'x');  // past any small-string buffer
   JsonTape tape;
