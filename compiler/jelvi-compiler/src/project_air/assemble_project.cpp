@@ -52,7 +52,7 @@ CompileOutcome assemble_from_table(ModuleTable &table, bool take_records) {
   ProjectAssembly state = start_project_assembly(table.modules, *table.index, project, entry);
 
   for (const AirImport &import : entry.imports) {
-    if (state.imported_targets.insert(import.target_ref).second) project.imports.push_back(import);
+    add_project_import(state, import);
     resolve_definition(state, import.target_ref, import.source_ref);
   }
   for (const AirFlowGraph &graph : entry.execution_graphs) resolve_graph_references(state, graph);

@@ -265,7 +265,7 @@ void copy_module_imports(ProjectAssembly &state, std::string_view module_name) {
   std::sort(ready->second.begin(), ready->second.end());
   for (std::size_t position : ready->second) {
     const AirImport &import = module->second->imports[position];
-    if (state.imported_targets.insert(import.target_ref).second) state.project.imports.push_back(import);
+    add_project_import(state, import);
   }
   ready->second.clear();
 }

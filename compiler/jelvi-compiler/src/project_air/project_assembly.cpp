@@ -1,5 +1,7 @@
 #include "project_air/project_assembly.h"
 
+#include <stdexcept>
+
 #include "air/air_record_tables.h"
 
 namespace jelvi {
@@ -125,6 +127,16 @@ bool add_project_graph(ProjectAssembly &state, const AirFlowGraph &graph) {
   state.graphs_by_owner[graph.owner_ref].push_back(state.graphs.size());
   state.graphs.push_back(&graph);
   return true;
+}
+
+void add_project_import(ProjectAssembly &state, const AirImport &import) {
+  if (!state.imported_targets.insert(import.target_ref).second) return;
+  // The set also views the targets of the imports the project started with, in its own list:
+  // that list was sized for every import of every module, and must never move.
+  if (state.project.imports.size() == state.project.imports.capacity()) {
+    throw std::logic_error("the project's import list was sized for every import");
+  }
+  state.project.imports.push_back(import);
 }
 
 AirDocument copy_of_entry_header(const AirDocument &entry) {

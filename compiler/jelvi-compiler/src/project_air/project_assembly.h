@@ -93,4 +93,8 @@ bool mark_definition_done(ProjectAssembly &state, std::string_view key);
 // Appends a graph to the project document when its id is new; returns whether it was.
 bool add_project_graph(ProjectAssembly &state, const AirFlowGraph &graph);
 
+// Appends a copy of `import` to the project document when its target is new. `import` must stay
+// where it is until the assembly is finished: the set of targets views it.
+void add_project_import(ProjectAssembly &state, const AirImport &import);
+
 }  // namespace jelvi
