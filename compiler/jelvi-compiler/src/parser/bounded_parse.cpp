@@ -1,9 +1,15 @@
 #include "parser/bounded_parse.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace jelvi {
 
@@ -100,6 +106,36 @@ std::size_t skip_text_literal(std::string_view source, std::size_t at, bool inte
   return at;
 }
 
+// The bytes that open or close a bracket, start a text literal or start a comment.
+constexpr std::array<bool, 256> kNestingByte = [] {
+  std::array<bool, 256> table{};
+  for (const char c : std::string_view("([{)]}\"#")) table[static_cast<unsigned char>(c)] = true;
+  return table;
+}();
+
+// The offset of the first byte from `at` on that is a kNestingByte, or `end`. Most of a source is
+// none of them, so where the processor compares 16 bytes at once this looks at 16 at a time.
+std::size_t skip_to_nesting_byte(std::string_view source, std::size_t at, std::size_t end) {
+#if defined(__SSE2__)
+  // The eight bytes come in pairs one bit apart: "(" ")" and '"' "#" differ in the lowest bit,
+  // "[" "{" and "]" "}" in bit 5. Masking those bits leaves four values to compare against.
+  const __m128i low_bit_off = _mm_set1_epi8(static_cast<char>(0xFE));
+  const __m128i bit_5_off = _mm_set1_epi8(static_cast<char>(0xDF));
+  for (; at + 16 <= end; at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(source.data() + at));
+    const __m128i paired = _mm_and_si128(bytes, low_bit_off);
+    const __m128i folded = _mm_and_si128(bytes, bit_5_off);
+    const __m128i found = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(paired, _mm_set1_epi8('(')), _mm_cmpeq_epi8(paired, _mm_set1_epi8('"'))),
+        _mm_or_si128(_mm_cmpeq_epi8(folded, _mm_set1_epi8('[')), _mm_cmpeq_epi8(folded, _mm_set1_epi8(']'))));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(found));
+    if (mask != 0) return at + static_cast<std::size_t>(std::countr_zero(mask));
+  }
+#endif
+  while (at < end && !kNestingByte[static_cast<unsigned char>(source[at])]) ++at;
+  return at;
+}
+
 }  // namespace
 
 std::size_t parse_work_budget(std::size_t bytes) {
@@ -111,8 +147,12 @@ std::size_t parse_work_budget(std::size_t bytes) {
 std::optional<std::uint32_t> find_bracket_nesting_past(std::string_view source,
                                                        std::size_t limit) {
   std::size_t depth = 0;
-  for (std::size_t at = 0; at < source.size() && at <= std::numeric_limits<std::uint32_t>::max();
-       ++at) {
+  // Offsets past the 32-bit range are not looked at: the parser cannot point there anyway.
+  const std::size_t end =
+      std::min(source.size(), std::size_t{std::numeric_limits<std::uint32_t>::max()} + 1);
+  for (std::size_t at = 0; at < end; ++at) {
+    at = skip_to_nesting_byte(source, at, end);
+    if (at == end) break;
     switch (source[at]) {
       case '(':
       case '[':

@@ -149,6 +149,34 @@ TEST(BoundedParse, BracketNestingIsCountedOutsideLiteralsAndComments) {
   }
 }
 
+// The scan skips plain text many bytes at a time; each mark must still be seen wherever it stands,
+// among bytes one bit away from the marks (which a scan that masks bits could take for them).
+TEST(BoundedParse, BracketNestingSeesEveryMarkAtEveryOffsetAmongLookAlikeBytes) {
+  const std::string look_alikes = "*, 8h\xA8ZY_SK\x1B\xDB&2b\xA2z\x7Fm\xFD\x02\x08";
+  std::string filler;
+  while (filler.size() < 48) filler += look_alikes;
+  filler.resize(48);
+  EXPECT_EQ(find_bracket_nesting_past(filler, 0), std::nullopt);
+  for (std::size_t at = 0; at < filler.size(); ++at) {
+    for (const char open : {'(', '[', '{'}) {
+      std::string text = filler;
+      text[at] = open;
+      EXPECT_EQ(find_bracket_nesting_past(text, 0), at) << open << " at " << at;
+    }
+    for (const char close : {')', ']', '}'}) {
+      std::string text = "(" + filler + "(";
+      text[at + 1] = close;
+      EXPECT_EQ(find_bracket_nesting_past(text, 1), std::nullopt) << close << " at " << at;
+    }
+    // A literal or comment that starts here runs to the end and hides the bracket after it.
+    for (const char mark : {'"', '#'}) {
+      std::string text = filler + "(";
+      text[at] = mark;
+      EXPECT_EQ(find_bracket_nesting_past(text, 0), std::nullopt) << mark << " at " << at;
+    }
+  }
+}
+
 TEST(BoundedParse, AParseOverItsBudgetStopsAndLeavesTheParserReady) {
   const ParserHandle parser = new_jelvi_parser();
   const std::string text = repeat(kModule, 50);
