@@ -1,5 +1,6 @@
 #include "json/json_tape.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace jelvi {
@@ -13,8 +14,12 @@ void JsonTape::data(JsonValue value) {
   data_.push_back(std::move(value));
 }
 
+void JsonTape::make_room() {
+  events_.resize(std::max<std::size_t>(64, 2 * events_.size()));
+}
+
 void JsonTape::clear() {
-  events_.clear();
+  used_ = 0;
   texts_.clear();
   data_.clear();
 }

@@ -60,7 +60,7 @@ class JsonTape {
   void borrowed_text(std::string& text) {
     Entry entry{JsonTapeEvent::Text, TextHold::Borrowed, 0, {0}};
     entry.borrowed = &text;
-    events_.push_back(entry);
+    append(entry);
   }
   // A source identity is a text that many spans share: the tape keeps the identity by address
   // (it must stay where it is until the tape has been read), so a reader can take the identity
@@ -68,7 +68,7 @@ class JsonTape {
   void source_id_text(const SourceId& id) {
     Entry entry{JsonTapeEvent::Text, TextHold::SourceIdText, 0, {0}};
     entry.source_id = &id;
-    events_.push_back(entry);
+    append(entry);
   }
 
   void unsigned_value(std::uint64_t value) { push(JsonTapeEvent::Unsigned, value); }
@@ -80,7 +80,7 @@ class JsonTape {
   void null_value() { push(JsonTapeEvent::Null, 0); }
   void data(JsonValue value);
 
-  bool empty() const { return events_.empty(); }
+  bool empty() const { return used_ == 0; }
 
   // Drops every event but keeps the room, so that a tape used again allocates nothing more.
   void clear();
@@ -108,9 +108,14 @@ class JsonTape {
     };
   };
 
-  // These run once per event: they are defined here, where the writers can inline them.
+  // These run once per event: they are defined here, where the writers can inline them. The
+  // events are written into room made ahead, so that a push is a store and a count, with no call.
+  [[gnu::always_inline]] void append(const Entry& entry) {
+    if (used_ == events_.size()) [[unlikely]] make_room();
+    events_[used_++] = entry;
+  }
   [[gnu::always_inline]] void push(JsonTapeEvent event, std::uint64_t word) {
-    events_.push_back(Entry{event, TextHold::Lasting, 0, {word}});
+    append(Entry{event, TextHold::Lasting, 0, {word}});
   }
   // A table key goes with every member: its push is inlined into each member type's writer even
   // where there are many of them, as a call would cost more than the push.
@@ -122,16 +127,18 @@ class JsonTape {
     }
     Entry entry{event, TextHold::Lasting, static_cast<std::uint32_t>(text.size()), {0}};
     entry.chars = text.data();
-    events_.push_back(entry);
+    append(entry);
   }
   void push_owned(JsonTapeEvent event, std::string&& text) {
     push(event, texts_.size());
-    events_.back().hold = TextHold::Owned;
+    events_[used_ - 1].hold = TextHold::Owned;
     texts_.push_back(std::move(text));
   }
   void push_copied(JsonTapeEvent event, std::string_view text);
+  void make_room();
 
-  std::vector<Entry> events_;
+  std::vector<Entry> events_;  // the first used_ are the tape's events; the rest is room
+  std::size_t used_ = 0;
   std::vector<std::string> texts_;
   std::vector<JsonValue> data_;
 };
@@ -143,8 +150,7 @@ class JsonTapeCursor {
   explicit JsonTapeCursor(JsonTape& tape) : tape_(tape) {}
 
   JsonTapeEvent event() const {
-    return position_ < tape_.events_.size() ? tape_.events_[position_].event
-                                            : JsonTapeEvent::Finished;
+    return position_ < tape_.used_ ? tape_.events_[position_].event : JsonTapeEvent::Finished;
   }
   std::size_t position() const { return position_; }
 
@@ -186,7 +192,7 @@ class JsonTapeCursor {
   JsonValue take_data() { return std::move(tape_.data_[word()]); }
 
   void advance() {
-    if (position_ < tape_.events_.size()) ++position_;
+    if (position_ < tape_.used_) ++position_;
   }
   // Steps over one whole value (a scalar, or an object or array with all it holds). Returns false,
   // having moved as far as the tape allowed, when the cursor is not at a value or the tape ends
