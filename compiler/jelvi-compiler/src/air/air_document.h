@@ -10,6 +10,10 @@
 // expression's type, an edge's span) stay std::optional, which saves an allocation each, and so do
 // small values and the members of records that are rare. Both read, write and compare alike.
 //
+// The ids that other records repeat (a node's, a trace point's, a graph's) are SharedText: an edge,
+// a trace point or a node that names one holds the same counted copy rather than a string of its
+// own, and writes and reads as a plain text.
+//
 // Two members are renamed because their JSON keys are C++ keywords:
 // AirTypeField::default_value ("default") and AirExpression::operator_ ("operator").
 
@@ -22,6 +26,7 @@
 
 #include "air/air_enums.h"
 #include "air/boxed_optional.h"
+#include "source/shared_text.h"
 #include "source/source_ref.h"
 #include "json/json_value.h"
 
@@ -275,7 +280,7 @@ struct AirDefinitions {
 };
 
 struct AirFlowNode {
-  std::string id{};
+  SharedText id{};
   AirFlowNodeKind kind{};
   BoxedOptional<std::string> approval_ref{};
   std::optional<AirHumanApprovalMode> approval_mode{};
@@ -291,14 +296,14 @@ struct AirFlowNode {
   BoxedOptional<std::string> item_binding{};
   BoxedOptional<std::uint64_t> max_concurrency{};
   BoxedOptional<std::uint64_t> max_items{};
-  std::vector<std::string> trace_point_refs{};
+  std::vector<SharedText> trace_point_refs{};
   SourceRef source_ref{};
   JELVI_AIR_RECORD_EQUALITY(AirFlowNode)
 };
 
 struct AirFlowEdge {
-  std::string from_node_id{};
-  std::string to_node_id{};
+  SharedText from_node_id{};
+  SharedText to_node_id{};
   AirFlowEdgeRole role{};
   std::optional<SourceRef> source_ref{};
   JELVI_AIR_RECORD_EQUALITY(AirFlowEdge)
@@ -339,9 +344,9 @@ struct AirFailurePath {
 };
 
 struct AirFlowGraph {
-  std::string id{};
+  SharedText id{};
   std::string owner_ref{};
-  std::string entry_node_id{};  // "missing-entry" when the graph has no node
+  SharedText entry_node_id{};  // "missing-entry" when the graph has no node
   std::vector<AirFlowNode> nodes{};
   std::vector<AirFlowEdge> edges{};
   std::vector<AirExpression> expressions{};
@@ -352,10 +357,10 @@ struct AirFlowGraph {
 };
 
 struct AirTracePoint {
-  std::string id{};
-  std::string owner_ref{};
+  SharedText id{};
+  SharedText owner_ref{};
   AirTraceAnchorKind anchor_kind{};
-  BoxedOptional<std::string> node_id{};
+  std::optional<SharedText> node_id{};
   BoxedOptional<SourceRef> source_ref{};
   JELVI_AIR_RECORD_EQUALITY(AirTracePoint)
 };

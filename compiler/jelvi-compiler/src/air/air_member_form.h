@@ -3,7 +3,7 @@
 // How the members of the AIR records meet JSON, described once.
 //
 // air_member_form(value, form) sorts a member value by its type into one of the JSON forms and
-// calls the matching handler of `form`: text, source_id, boolean, number, enumeration, data (a
+// calls the matching handler of `form`: text, shared_text, boolean, number, enumeration, data (a
 // whole JSON value), record, optional, list or map. The writers and the reader are handlers of
 // this one sorting, so a new member type is taught to all of them in one place.
 //
@@ -43,7 +43,7 @@
 #include "air/boxed_optional.h"
 #include "air/air_record_layout.h"
 #include "air/air_record_tables.h"
-#include "source/source_id.h"
+#include "source/shared_text.h"
 #include "json/json_text_writer.h"
 #include "json/json_value.h"
 
@@ -62,8 +62,8 @@ decltype(auto) air_member_form(T& value, Form& form) {
   using M = std::remove_const_t<T>;
   if constexpr (std::is_same_v<M, std::string>) {
     return form.text(value);
-  } else if constexpr (std::is_same_v<M, SourceId>) {
-    return form.source_id(value);
+  } else if constexpr (std::is_same_v<M, SharedText>) {
+    return form.shared_text(value);
   } else if constexpr (std::is_same_v<M, bool>) {
     return form.boolean(value);
   } else if constexpr (std::is_integral_v<M> && std::is_unsigned_v<M>) {
@@ -213,7 +213,7 @@ struct AirEmitForm {
       sink.text(value);
     }
   }
-  void source_id(const SourceId& value) { sink.text(value.text()); }
+  void shared_text(const SharedText& value) { sink.text(value.text()); }
   void boolean(bool value) { sink.bool_value(value); }
   template <class T>
   void number(T value) {

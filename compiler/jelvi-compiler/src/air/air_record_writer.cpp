@@ -119,7 +119,7 @@ class AirTapeSink {
   }
   // The identity goes on by address, so that reading it back costs neither a copy of its text
   // nor a comparison with the last one.
-  void whole(SourceId& id) { tape_.source_id_text(id); }
+  void whole(SharedText& text) { tape_.shared_text(text); }
 
   void begin_object() { tape_.begin_object(); }
   void end_object() { tape_.end_object(); }

@@ -65,8 +65,8 @@ struct AirReadForm {
   AirNumberWord number_word;
 
   std::optional<AirReadError> text(std::string& out) { return read_json_text(std::move(value), out); }
-  std::optional<AirReadError> source_id(SourceId& out) {
-    return read_source_id(std::move(value), out);
+  std::optional<AirReadError> shared_text(SharedText& out) {
+    return read_shared_text(std::move(value), out);
   }
   std::optional<AirReadError> boolean(bool& out) { return read_json_bool(std::move(value), out); }
   template <class N>

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <utility>
 
-#include "source/source_id.h"
+#include "source/shared_text.h"
 #include "air_reader/air_read_error.h"
 #include "air_reader/read_messages.h"
 #include "json/json_tape.h"
@@ -25,15 +25,15 @@
 
 namespace jelvi {
 
-// One read of a tape: the cursor, and the source identity read last. The spans of a record mostly
-// name one source, so an identity read as text that equals the last one shares it rather than
-// copying its text again, as the spans of one source do before they go on the tape. (An identity
-// the writers put on the tape shared is taken as it is.)
+// One read of a tape: the cursor, and the shared text read last. The spans of a record mostly
+// name one source, so a shared text read as text that equals the last one shares it rather than
+// copying its text again, as the spans of one source do before they go on the tape. (A shared text
+// the writers put on the tape by address is taken as it is.)
 struct JsonTapeRead {
   explicit JsonTapeRead(JsonTape& tape) : cursor(tape) {}
 
   JsonTapeCursor cursor;
-  SourceId last_source_id;
+  SharedText last_shared_text;
 };
 
 // Whether the value at the cursor is null.
@@ -80,14 +80,14 @@ inline std::optional<AirReadError> read_json_bool(JsonTapeValue&& value, bool& o
   return std::nullopt;
 }
 
-inline std::optional<AirReadError> read_source_id(JsonTapeValue&& value, SourceId& out) {
+inline std::optional<AirReadError> read_shared_text(JsonTapeValue&& value, SharedText& out) {
   if (value.event() != JsonTapeEvent::Text) return invalid_type(value, "a string");
-  if (const SourceId* shared = value.cursor().source_id()) {
+  if (const SharedText* shared = value.cursor().shared_text()) {
     if (shared != &out) out = *shared;
   } else {
-    SourceId& last = value.read().last_source_id;
+    SharedText& last = value.read().last_shared_text;
     if (last.empty() || last.text() != value.cursor().text()) {
-      last = SourceId(value.cursor().take_text());
+      last = SharedText(value.cursor().take_text());
     }
     out = last;
   }

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "source/source_id.h"
+#include "source/shared_text.h"
 #include "json/json_value.h"
 
 namespace jelvi {
@@ -62,12 +62,12 @@ class JsonTape {
     entry.borrowed = &text;
     append(entry);
   }
-  // A source identity is a text that many spans share: the tape keeps the identity by address
-  // (it must stay where it is until the tape has been read), so a reader can take the identity
-  // itself instead of its text.
-  void source_id_text(const SourceId& id) {
-    Entry entry{JsonTapeEvent::Text, TextHold::SourceIdText, 0, {0}};
-    entry.source_id = &id;
+  // A shared text (a source's path, an id) is one counted copy that many records hold: the tape
+  // keeps the holder by address (it must stay where it is until the tape has been read), so a
+  // reader can share the copy itself instead of copying its text.
+  void shared_text(const SharedText& text) {
+    Entry entry{JsonTapeEvent::Text, TextHold::SharedText, 0, {0}};
+    entry.shared = &text;
     append(entry);
   }
 
@@ -93,7 +93,7 @@ class JsonTape {
     Lasting,       // at `chars`, `size` bytes long
     Owned,         // in texts_ at index `word`
     Borrowed,      // the string at `borrowed`
-    SourceIdText,  // the identity at `source_id`
+    SharedText,    // the counted copy at `shared`
   };
 
   struct Entry {
@@ -104,7 +104,7 @@ class JsonTape {
       std::uint64_t word;  // number, boolean, element count, or index into texts_ or data_
       const char* chars;   // a lasting key or text
       std::string* borrowed;
-      const SourceId* source_id;
+      const jelvi::SharedText* shared;
     };
   };
 
@@ -163,7 +163,7 @@ class JsonTapeCursor {
     if (entry.hold == JsonTape::TextHold::Lasting) [[likely]] return {entry.chars, entry.size};
     if (entry.hold == JsonTape::TextHold::Owned) return tape_.texts_[entry.word];
     if (entry.hold == JsonTape::TextHold::Borrowed) return *entry.borrowed;
-    return entry.source_id->text();
+    return entry.shared->text();
   }
   // The text of a Text event, moved out if the tape holds or borrows it.
   std::string take_text() {
@@ -179,10 +179,10 @@ class JsonTapeCursor {
       out = text();
     }
   }
-  // The source identity a Text event shares, or null when it holds a text of its own.
-  const SourceId* source_id() const {
+  // The shared text a Text event stands for, or null when it holds a text of its own.
+  const jelvi::SharedText* shared_text() const {
     const JsonTape::Entry& entry = tape_.events_[position_];
-    return entry.hold == JsonTape::TextHold::SourceIdText ? entry.source_id : nullptr;
+    return entry.hold == JsonTape::TextHold::SharedText ? entry.shared : nullptr;
   }
   // The number of an Integer or Float event.
   std::int64_t integer() const { return static_cast<std::int64_t>(word()); }
@@ -203,7 +203,7 @@ class JsonTapeCursor {
   bool take_value(JsonValue& out);
 
  private:
-  // The string a Text event's text may be moved out of, or null for a lasting text or an identity.
+  // The string a Text event's text may be moved out of, or null for a lasting or shared text.
   std::string* movable_text() {
     JsonTape::Entry& entry = tape_.events_[position_];
     if (entry.hold == JsonTape::TextHold::Owned) return &tape_.texts_[entry.word];

@@ -250,8 +250,8 @@ void report_unresolved_dependency(ProjectAssembly &state, std::string_view text,
 
 void add_flow_graph(ProjectAssembly &state, const AirFlowGraph &graph) {
   add_project_graph(state, graph);
-  for (const AirTracePoint *point : state.index.trace_points_of(graph.id)) {
-    if (state.trace_point_ids.insert(point->id).second) state.trace_points.push_back(point);
+  for (const AirTracePoint *point : state.index.trace_points_of(graph.id.text())) {
+    if (state.trace_point_ids.insert(point->id.text()).second) state.trace_points.push_back(point);
   }
 }
 

@@ -43,13 +43,13 @@ ModuleIndex::ModuleIndex(const ModuleDocuments &modules) {
       }
     });
     for (const AirFlowGraph &graph : document->execution_graphs) {
-      module_graphs_.try_emplace(ModuleText{name, name_hash, graph.id}, &graph);
+      module_graphs_.try_emplace(ModuleText{name, name_hash, graph.id.text()}, &graph);
     }
     // A graph's trace points lie side by side, so a run of points of one owner is looked up once
     // and its list grown once.
     const std::vector<AirTracePoint> &points = document->trace_points;
     for (std::size_t run = 0, end = 0; run < points.size(); run = end) {
-      const std::string_view owner = points[run].owner_ref;
+      const std::string_view owner = points[run].owner_ref.text();
       for (end = run + 1; end < points.size() && points[end].owner_ref == owner;) ++end;
       std::vector<const AirTracePoint *> &owner_points = trace_points_[owner];
       owner_points.reserve(owner_points.size() + (end - run));

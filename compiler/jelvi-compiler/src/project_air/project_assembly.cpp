@@ -32,14 +32,14 @@ ProjectAssembly start_on(const ModuleDocuments &modules, const ModuleIndex &inde
     }
   });
   for (const AirTrigger &trigger : project.definitions.triggers) mark_definition_done(state, trigger.id);
-  for (const AirTracePoint &point : project.trace_points) state.trace_point_ids.insert(point.id);
+  for (const AirTracePoint &point : project.trace_points) state.trace_point_ids.insert(point.id.text());
   return state;
 }
 
 // Holds the entry's graphs where they lie, each of them, as the entry's own list has them.
 void hold_entry_graphs(ProjectAssembly &state, const std::vector<AirFlowGraph> &graphs) {
   for (const AirFlowGraph &graph : graphs) {
-    state.graph_ids.insert(graph.id);
+    state.graph_ids.insert(graph.id.text());
     state.graphs_by_owner[graph.owner_ref].push_back(state.graphs.size());
     state.graphs.push_back(&graph);
   }
@@ -108,7 +108,7 @@ ProjectAssembly start_project_assembly(const ModuleDocuments &modules, const Mod
   });
   hold_entry_graphs(state, entry.execution_graphs);
   for (const AirTracePoint &point : entry.trace_points) {
-    state.trace_point_ids.insert(point.id);
+    state.trace_point_ids.insert(point.id.text());
     state.trace_points.push_back(&point);
   }
   return state;
@@ -123,7 +123,7 @@ bool mark_definition_done(ProjectAssembly &state, std::string_view key) {
 }
 
 bool add_project_graph(ProjectAssembly &state, const AirFlowGraph &graph) {
-  if (!state.graph_ids.insert(graph.id).second) return false;
+  if (!state.graph_ids.insert(graph.id.text()).second) return false;
   state.graphs_by_owner[graph.owner_ref].push_back(state.graphs.size());
   state.graphs.push_back(&graph);
   return true;

@@ -105,13 +105,15 @@ TEST(TapeRoundTrip, ARecordReadBackOverItselfKeepsItsStorage) {
   ASSERT_FALSE(document.execution_graphs.empty());
   AirFlowGraph graph = document.execution_graphs.front();
   graph.id = "graph:a long identity that does not fit a short string";
+  graph.owner_ref = "skill:a long owner that does not fit a short string";
   ASSERT_FALSE(graph.nodes.empty());
   AirFlowNode& node = graph.nodes.front();
   node.result_binding = std::string("a long binding that does not fit a short string");
   const AirFlowGraph expected = graph;
   const AirFlowNode* const nodes = graph.nodes.data();
   const std::string* const binding_box = &*node.result_binding;
-  const char* const id_bytes = graph.id.data();
+  const char* const owner_bytes = graph.owner_ref.data();
+  const void* const id_copy = graph.id.identity();
 
   JsonTape tape;
   take_air_record_tape(graph, tape);
@@ -121,7 +123,8 @@ TEST(TapeRoundTrip, ARecordReadBackOverItselfKeepsItsStorage) {
   EXPECT_EQ(graph.nodes.data(), nodes);
   ASSERT_TRUE(graph.nodes.front().result_binding.has_value());
   EXPECT_EQ(&*graph.nodes.front().result_binding, binding_box);
-  EXPECT_EQ(graph.id.data(), id_bytes);
+  EXPECT_EQ(graph.owner_ref.data(), owner_bytes);
+  EXPECT_EQ(graph.id.identity(), id_copy);
 }
 
 // Read over a list of another length, the list takes the tape's elements, no more and no fewer.

@@ -23,8 +23,8 @@ TEST(JsonTape, ASourceIdentityReadsAsItsTextAndAsItself) {
   const SourceId id(std::string(40, 's'));  // past any small-string buffer
   JsonTape tape;
   tape.begin_array(3);
-  tape.source_id_text(id);
-  tape.source_id_text(id);
+  tape.shared_text(id);
+  tape.shared_text(id);
   tape.copied_text(id.text());
   tape.end_array();
 
@@ -32,8 +32,8 @@ TEST(JsonTape, ASourceIdentityReadsAsItsTextAndAsItself) {
   cursor.advance();
   ASSERT_EQ(cursor.event(), JsonTapeEvent::Text);
   EXPECT_EQ(cursor.text(), id.text());
-  ASSERT_NE(cursor.source_id(), nullptr);
-  EXPECT_TRUE(cursor.source_id()->shares_text_with(id));
+  ASSERT_NE(cursor.shared_text(), nullptr);
+  EXPECT_TRUE(cursor.shared_text()->shares_text_with(id));
   // Taking the text copies it: the identity stays whole.
   EXPECT_EQ(cursor.take_text(), std::string(40, 's'));
   EXPECT_EQ(id.text(), std::string(40, 's'));
@@ -43,7 +43,7 @@ TEST(JsonTape, ASourceIdentityReadsAsItsTextAndAsItself) {
   EXPECT_EQ(taken, std::string(40, 's'));
   // A text of its own is no identity.
   ASSERT_EQ(cursor.event(), JsonTapeEvent::Text);
-  EXPECT_EQ(cursor.source_id(), nullptr);
+  EXPECT_EQ(cursor.shared_text(), nullptr);
   std::string into = "old";
   cursor.take_text_into(into);
   EXPECT_EQ(into, std::string(40, 's'));
@@ -69,7 +69,7 @@ TEST(JsonTape, ABorrowedTextIsLeftInItsOwnStringAndHandedOverElsewhere) {
   cursor.advance();
   ASSERT_EQ(cursor.event(), JsonTapeEvent::Text);
   EXPECT_EQ(cursor.text(), std::string(40, 'k'));
-  EXPECT_EQ(cursor.source_id(), nullptr);
+  EXPECT_EQ(cursor.shared_text(), nullptr);
   cursor.take_text_into(kept);
   EXPECT_EQ(kept, std::string(40, 'k'));
   EXPECT_EQ(kept.data(), kept_bytes);

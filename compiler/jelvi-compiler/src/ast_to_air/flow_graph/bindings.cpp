@@ -26,11 +26,11 @@ std::optional<std::string> declare_binding(FlowGraphBuilder& builder, const std:
 FlowFragment lower_bind_statement(FlowGraphBuilder& builder, const std::string& name,
                                   std::string type_ref, std::string value_ref,
                                   const SourceRef& source_ref) {
-  std::string node_id = take_node_id(builder);
+  SharedText node_id = take_node_id(builder);
   std::optional<std::string> declared =
       declare_binding(builder, name, source_ref, std::move(type_ref),
                       DiagnosticCode::DuplicateLocalBinding, "local binding");
-  std::string trace = add_trace_point(builder, AirTraceAnchorKind::Binding, node_id, source_ref);
+  SharedText trace = add_trace_point(builder, AirTraceAnchorKind::Binding, node_id, source_ref);
   AirFlowNode node = make_flow_node(node_id, AirFlowNodeKind::Bind, std::move(trace), source_ref);
   node.arguments.push_back(std::move(value_ref));
   node.result_binding = std::move(declared);
@@ -96,7 +96,7 @@ std::string lower_given_value(FlowGraphBuilder& builder, const Expression& value
 }  // namespace
 
 FlowFragment lower_give_statement(FlowGraphBuilder& builder, const GiveStatement& statement) {
-  std::string node_id = take_node_id(builder);
+  SharedText node_id = take_node_id(builder);
   std::optional<std::string> value_ref;
   if (statement.value) {
     value_ref = lower_given_value(builder, *statement.value);
@@ -105,7 +105,7 @@ FlowFragment lower_give_statement(FlowGraphBuilder& builder, const GiveStatement
            "`give` requires an explicit value when the graph declares an output",
            statement.source_ref);
   }
-  std::string trace =
+  SharedText trace =
       add_trace_point(builder, AirTraceAnchorKind::Completion, node_id, statement.source_ref);
   AirFlowNode node =
       make_flow_node(node_id, AirFlowNodeKind::Give, std::move(trace), statement.source_ref);

@@ -74,8 +74,8 @@ void follow_with(FlowGraphBuilder& builder, FlowFragment& list, FlowFragment& st
 
 // The edges into a lowered child list: binding node to the list's first node, parent to the
 // child's first node; both carry the span of the list's first statement.
-void connect_child(FlowGraphBuilder& builder, const std::string& parent_id, AirFlowEdgeRole role,
-                   const std::vector<Statement>& statements, const std::string* bind_node_id,
+void connect_child(FlowGraphBuilder& builder, const SharedText& parent_id, AirFlowEdgeRole role,
+                   const std::vector<Statement>& statements, const SharedText* bind_node_id,
                    std::size_t first_node, std::size_t first_list_node) {
   std::optional<SourceRef> first_span;
   if (!statements.empty()) first_span = statement_source_ref(statements.front());
@@ -88,7 +88,7 @@ void connect_child(FlowGraphBuilder& builder, const std::string& parent_id, AirF
   }
 }
 
-FlowFragment pass_through(const std::string& parent_id, AirFlowEdgeRole role) {
+FlowFragment pass_through(const SharedText& parent_id, AirFlowEdgeRole role) {
   return {{{parent_id, role}}, std::nullopt, std::nullopt};
 }
 
@@ -114,7 +114,7 @@ FlowFragment lower_block(FlowGraphBuilder& builder, const std::vector<Statement>
   return list;
 }
 
-FlowFragment lower_child_block(FlowGraphBuilder& builder, const std::string& parent_id,
+FlowFragment lower_child_block(FlowGraphBuilder& builder, const SharedText& parent_id,
                                AirFlowEdgeRole role, const std::vector<Statement>& statements,
                                const ChildBinding* binding) {
   if (statements.empty() && binding == nullptr) return pass_through(parent_id, role);
@@ -133,12 +133,12 @@ FlowFragment lower_child_block(FlowGraphBuilder& builder, const std::string& par
   return bound;
 }
 
-FlowFragment single_node_fragment(const std::string& node_id) {
+FlowFragment single_node_fragment(const SharedText& node_id) {
   return {{{node_id, AirFlowEdgeRole::Next}}, node_id, std::nullopt};
 }
 
 std::vector<AirFlowEdge> build_exit_edges(const std::vector<OpenExit>& exits,
-                                          const std::string& target_id,
+                                          const SharedText& target_id,
                                           const std::optional<SourceRef>& source_ref) {
   std::vector<AirFlowEdge> edges;
   edges.reserve(exits.size());
@@ -149,7 +149,7 @@ std::vector<AirFlowEdge> build_exit_edges(const std::vector<OpenExit>& exits,
 }
 
 void link_exits(FlowGraphBuilder& builder, const std::vector<OpenExit>& exits,
-                const std::string& target_id, const std::optional<SourceRef>& source_ref) {
+                const SharedText& target_id, const std::optional<SourceRef>& source_ref) {
   for (AirFlowEdge& edge : build_exit_edges(exits, target_id, source_ref)) {
     builder.edges.push_back(std::move(edge));
   }
@@ -158,8 +158,8 @@ void link_exits(FlowGraphBuilder& builder, const std::vector<OpenExit>& exits,
 const SourceRef& statement_source_ref(const Statement& statement) { return statement.source_ref(); }
 
 FlowFragment lower_stop_statement(FlowGraphBuilder& builder, const StopStatement& statement) {
-  std::string node_id = take_node_id(builder);
-  std::string trace =
+  SharedText node_id = take_node_id(builder);
+  SharedText trace =
       add_trace_point(builder, AirTraceAnchorKind::Completion, node_id, statement.source_ref);
   builder.nodes.push_back(
       make_flow_node(node_id, AirFlowNodeKind::Stop, std::move(trace), statement.source_ref));

@@ -23,21 +23,21 @@ FlowFragment lower_block(FlowGraphBuilder& builder, const std::vector<Statement>
 // Lowers a nested list in its own scope, after an optional binding (null: none), and connects its
 // first node to `parent_id` with `role`. An empty list without binding passes the parent's exit
 // through.
-FlowFragment lower_child_block(FlowGraphBuilder& builder, const std::string& parent_id,
+FlowFragment lower_child_block(FlowGraphBuilder& builder, const SharedText& parent_id,
                                AirFlowEdgeRole role, const std::vector<Statement>& statements,
                                const ChildBinding* binding);
 
 // The fragment of a statement that made exactly one node with one `next` exit.
-FlowFragment single_node_fragment(const std::string& node_id);
+FlowFragment single_node_fragment(const SharedText& node_id);
 
 // One edge per exit, in order, all to `target_id` and carrying `source_ref`.
 std::vector<AirFlowEdge> build_exit_edges(const std::vector<OpenExit>& exits,
-                                          const std::string& target_id,
+                                          const SharedText& target_id,
                                           const std::optional<SourceRef>& source_ref);
 
 // Appends the edges of `build_exit_edges` to the graph.
 void link_exits(FlowGraphBuilder& builder, const std::vector<OpenExit>& exits,
-                const std::string& target_id, const std::optional<SourceRef>& source_ref);
+                const SharedText& target_id, const std::optional<SourceRef>& source_ref);
 
 const SourceRef& statement_source_ref(const Statement& statement);
 

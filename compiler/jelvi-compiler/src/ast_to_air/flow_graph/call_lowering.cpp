@@ -167,7 +167,7 @@ std::vector<std::string> lower_call_arguments(FlowGraphBuilder& builder, const C
 
 FlowFragment lower_call(FlowGraphBuilder& builder, const CallView& call) {
   // The number is spent even when the call is refused.
-  std::string node_id = take_node_id(builder);
+  SharedText node_id = take_node_id(builder);
   auto symbol = builder.symbols().find(call.target);
   if (symbol == builder.symbols().end()) {
     report(builder, DiagnosticCode::UnknownReference,
@@ -191,7 +191,7 @@ FlowFragment lower_call(FlowGraphBuilder& builder, const CallView& call) {
         declare_binding(builder, call.into->text, call.into->source_ref, target.output_type,
                         DiagnosticCode::DuplicateResultBinding, "result binding");
   }
-  std::string trace = add_trace_point(builder, AirTraceAnchorKind::Call, node_id, call.source_ref);
+  SharedText trace = add_trace_point(builder, AirTraceAnchorKind::Call, node_id, call.source_ref);
   if (!builder.first_call_node_id) builder.first_call_node_id = node_id;
 
   AirFlowNode node = make_flow_node(node_id, *kind, std::move(trace), call.source_ref);

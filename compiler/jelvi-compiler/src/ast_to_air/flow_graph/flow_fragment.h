@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "air/air_enums.h"
+#include "source/shared_text.h"
 #include "source/source_ref.h"
 
 namespace jelvi {
 
 // An outgoing edge whose target is still open.
 struct OpenExit {
-  std::string node_id;
+  SharedText node_id;
   AirFlowEdgeRole role{};
 
   friend bool operator==(const OpenExit&, const OpenExit&) = default;
@@ -29,7 +30,7 @@ std::string_view terminator_word(Terminator terminator);
 
 struct FlowFragment {
   std::vector<OpenExit> exits;       // in order
-  std::optional<std::string> entry;  // absent when the statement made no node
+  std::optional<SharedText> entry;   // absent when the statement made no node
   std::optional<Terminator> terminator;
 };
 

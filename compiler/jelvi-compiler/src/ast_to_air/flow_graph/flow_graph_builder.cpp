@@ -11,8 +11,7 @@ namespace jelvi {
 
 namespace {
 
-std::string numbered_id(std::string_view prefix, const std::string& graph_id,
-                        std::uint64_t number) {
+std::string numbered_id(std::string_view prefix, std::string_view graph_id, std::uint64_t number) {
   // Sized once: a graph holds tens of these ids, and growing each text piece by piece allocates
   // it two or three times over.
   std::array<char, std::numeric_limits<std::uint64_t>::digits10 + 1> digits{};
@@ -59,7 +58,7 @@ FinishedFlowGraph finish_flow_graph(FlowGraphBuilder&& builder) {
     // A body whose statements all failed shows only their own diagnostics.
     if (builder.diagnostics.empty()) {
       report(builder, DiagnosticCode::EmptyFlowGraph,
-             fill_message("AIR graph `{}` has no executable node", {builder.graph_id}),
+             fill_message("AIR graph `{}` has no executable node", {builder.graph_id.text()}),
              builder.source_ref);
     }
     graph.entry_node_id = "missing-entry";
@@ -84,11 +83,10 @@ FinishedFlowGraph finish_flow_graph(FlowGraphBuilder&& builder) {
   return finished;
 }
 
-std::string add_trace_point(FlowGraphBuilder& builder, AirTraceAnchorKind anchor_kind,
-                            std::optional<std::string> node_id,
-                            std::optional<SourceRef> source_ref) {
+SharedText add_trace_point(FlowGraphBuilder& builder, AirTraceAnchorKind anchor_kind,
+                           std::optional<SharedText> node_id, std::optional<SourceRef> source_ref) {
   ++builder.trace_counter;
-  std::string id = numbered_id("trace:", builder.graph_id, builder.trace_counter);
+  SharedText id = numbered_id("trace:", builder.graph_id.text(), builder.trace_counter);
   builder.trace_points.push_back(AirTracePoint{
       .id = id,
       .owner_ref = builder.graph_id,
@@ -117,17 +115,17 @@ LoweredValue push_expression(FlowGraphBuilder& builder, AirExpression expression
   return value;
 }
 
-std::string take_node_id(FlowGraphBuilder& builder) {
+SharedText take_node_id(FlowGraphBuilder& builder) {
   ++builder.node_counter;
-  return numbered_id("node:", builder.graph_id, builder.node_counter);
+  return numbered_id("node:", builder.graph_id.text(), builder.node_counter);
 }
 
 std::string take_expression_id(FlowGraphBuilder& builder) {
   ++builder.expression_counter;
-  return numbered_id("expression:", builder.graph_id, builder.expression_counter);
+  return numbered_id("expression:", builder.graph_id.text(), builder.expression_counter);
 }
 
-AirFlowNode make_flow_node(std::string id, AirFlowNodeKind kind, std::string trace_point_ref,
+AirFlowNode make_flow_node(SharedText id, AirFlowNodeKind kind, SharedText trace_point_ref,
                            const SourceRef& source_ref) {
   AirFlowNode node;
   node.id = std::move(id);

@@ -45,13 +45,13 @@ struct FlowGraphBuilder {
   std::vector<AirTracePoint> trace_points;
   std::vector<Diagnostic> diagnostics;
   std::optional<std::string> declared_output_type;  // the owner's `gives`
-  std::optional<std::string> first_call_node_id;    // set once, by the first call node made
+  std::optional<SharedText> first_call_node_id;     // set once, by the first call node made
   // The module's table: symbols, record fields, enum members, callable_by rules and tool memory
   // accesses. Borrowed; it outlives the builder.
   const DeclarationTable* table = nullptr;
   std::set<std::pair<std::string, std::string>> owner_memory_scopes;  // (memory_ref, access)
   std::string owner_ref;
-  std::string graph_id;
+  SharedText graph_id;  // held by the graph and each of its trace points alike
   LocalScope scope;  // visible names and their types
   std::uint64_t node_counter = 0;
   std::uint64_t expression_counter = 0;
@@ -75,9 +75,8 @@ struct FinishedFlowGraph {
 FinishedFlowGraph finish_flow_graph(FlowGraphBuilder&& builder);
 
 // Appends a trace point of this graph and returns its id.
-std::string add_trace_point(FlowGraphBuilder& builder, AirTraceAnchorKind anchor_kind,
-                            std::optional<std::string> node_id,
-                            std::optional<SourceRef> source_ref);
+SharedText add_trace_point(FlowGraphBuilder& builder, AirTraceAnchorKind anchor_kind,
+                           std::optional<SharedText> node_id, std::optional<SourceRef> source_ref);
 
 // Makes an expression record of `kind` with only operands, type and span set, and appends it.
 LoweredValue make_expression(FlowGraphBuilder& builder, AirExpressionKind kind,
@@ -88,11 +87,11 @@ LoweredValue make_expression(FlowGraphBuilder& builder, AirExpressionKind kind,
 LoweredValue push_expression(FlowGraphBuilder& builder, AirExpression expression);
 
 // Advance the counter of their kind and form the next id.
-std::string take_node_id(FlowGraphBuilder& builder);
+SharedText take_node_id(FlowGraphBuilder& builder);
 std::string take_expression_id(FlowGraphBuilder& builder);
 
 // A node with only id, kind, trace point and span set.
-AirFlowNode make_flow_node(std::string id, AirFlowNodeKind kind, std::string trace_point_ref,
+AirFlowNode make_flow_node(SharedText id, AirFlowNodeKind kind, SharedText trace_point_ref,
                            const SourceRef& source_ref);
 
 // Appends one diagnostic to the graph's list.

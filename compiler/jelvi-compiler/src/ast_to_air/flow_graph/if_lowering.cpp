@@ -36,9 +36,9 @@ std::string lower_present_condition(FlowGraphBuilder& builder, const PresentCond
 
 }  // namespace
 
-void append_branch_node(FlowGraphBuilder& builder, const std::string& node_id,
+void append_branch_node(FlowGraphBuilder& builder, const SharedText& node_id,
                         std::string condition_ref, const SourceRef& source_ref) {
-  std::string trace = add_trace_point(builder, AirTraceAnchorKind::Branch, node_id, source_ref);
+  SharedText trace = add_trace_point(builder, AirTraceAnchorKind::Branch, node_id, source_ref);
   AirFlowNode node = make_flow_node(node_id, AirFlowNodeKind::Branch, std::move(trace), source_ref);
   node.condition_ref = std::move(condition_ref);
   builder.nodes.push_back(std::move(node));
@@ -50,7 +50,7 @@ namespace {
 // (held on the heap: this statement's frame is on the stack once per nesting level).
 std::unique_ptr<ChildBinding> open_if_branch(FlowGraphBuilder& builder,
                                              const IfStatement& statement,
-                                             const std::string& node_id) {
+                                             const SharedText& node_id) {
   std::string condition_ref;
   std::optional<ChildBinding> binding;
   if (const auto* present = std::get_if<PresentCondition>(&statement.condition)) {
@@ -69,10 +69,10 @@ FlowFragment lower_branch_chain(FlowGraphBuilder& builder, const BranchChain& ch
   FlowFragment result;
   bool every_path_ends = true;
   std::vector<AirFlowEdge> else_edges;  // from each branch node to the next one
-  std::string branch;
+  SharedText branch;
   for (std::size_t index = 0; index < chain.size(); ++index) {
     // Taken first, so every node of the branches is numbered after the branch node.
-    std::string node_id = take_node_id(builder);
+    SharedText node_id = take_node_id(builder);
     if (index == 0) {
       result.entry = node_id;
     } else {
@@ -114,7 +114,7 @@ class IfChain : public BranchChain {
 
   std::size_t size() const override { return links_.size(); }
   std::unique_ptr<ChildBinding> open(FlowGraphBuilder& builder, std::size_t index,
-                                     const std::string& node_id) const override {
+                                     const SharedText& node_id) const override {
     return open_if_branch(builder, *links_[index], node_id);
   }
   const std::vector<Statement>& then_body(std::size_t index) const override {

@@ -20,7 +20,7 @@ bool is_policy_argument(const std::string& name) {
 }
 
 // Lowers an approval branch; it must end on every path, and its ends are never linked onward.
-void lower_approval_branch(FlowGraphBuilder& builder, const std::string& node_id,
+void lower_approval_branch(FlowGraphBuilder& builder, const SharedText& node_id,
                            AirFlowEdgeRole role, const std::vector<Statement>& statements,
                            DiagnosticCode code, std::string_view message,
                            const SourceRef& source_ref) {
@@ -34,7 +34,7 @@ void lower_approval_branch(FlowGraphBuilder& builder, const std::string& node_id
 namespace {
 
 // Everything of an approval but its branches: arguments, policy, decision binding and the node.
-void append_approval_node(FlowGraphBuilder& builder, const std::string& node_id,
+void append_approval_node(FlowGraphBuilder& builder, const SharedText& node_id,
                           const HumanApprovalStatement& statement) {
   std::optional<std::string> context_ref;
   for (const CallArgument& argument : statement.arguments) {
@@ -66,7 +66,7 @@ void append_approval_node(FlowGraphBuilder& builder, const std::string& node_id,
                                      std::string(kBuiltinApprovalType),
                                      DiagnosticCode::DuplicateResultBinding, "result binding");
   }
-  std::string trace =
+  SharedText trace =
       add_trace_point(builder, AirTraceAnchorKind::HumanApproval, node_id, statement.source_ref);
   AirFlowNode node = make_flow_node(node_id, AirFlowNodeKind::HumanApproval, std::move(trace),
                                     statement.source_ref);
@@ -84,7 +84,7 @@ void append_approval_node(FlowGraphBuilder& builder, const std::string& node_id,
 
 FlowFragment lower_human_approval(FlowGraphBuilder& builder,
                                   const HumanApprovalStatement& statement) {
-  std::string node_id = take_node_id(builder);
+  SharedText node_id = take_node_id(builder);
   if (owner_is_function(builder)) {
     report(builder, DiagnosticCode::HumanApprovalInFunction,
            "human approval is not allowed inside `function`; functions must remain pure",
@@ -111,7 +111,7 @@ FlowFragment lower_human_approval(FlowGraphBuilder& builder,
 
 FlowFragment lower_user_interaction(FlowGraphBuilder& builder,
                                     const UserInteractionStatement& statement) {
-  std::string node_id = take_node_id(builder);
+  SharedText node_id = take_node_id(builder);
   if (owner_is_function(builder)) {
     report(builder, DiagnosticCode::UserInteractionInFunction,
            "`show` and `ask` are not allowed inside `function`; functions must remain pure",
@@ -153,7 +153,7 @@ FlowFragment lower_user_interaction(FlowGraphBuilder& builder,
     report(builder, DiagnosticCode::UnexpectedUserInteractionResultBinding,
            "`show` does not produce a value and must not use `into`", statement.into->source_ref);
   }
-  std::string trace =
+  SharedText trace =
       add_trace_point(builder, AirTraceAnchorKind::UserInteraction, node_id, statement.source_ref);
   AirFlowNode node = make_flow_node(node_id, AirFlowNodeKind::UserInteraction, std::move(trace),
                                     statement.source_ref);

@@ -14,10 +14,10 @@ namespace jelvi {
 namespace {
 
 // Appends the loop node, its trace point first.
-void append_loop_node(FlowGraphBuilder& builder, const std::string& node_id,
+void append_loop_node(FlowGraphBuilder& builder, const SharedText& node_id,
                       std::string condition_ref, std::vector<std::string> arguments,
                       const SourceRef& source_ref) {
-  std::string trace = add_trace_point(builder, AirTraceAnchorKind::Loop, node_id, source_ref);
+  SharedText trace = add_trace_point(builder, AirTraceAnchorKind::Loop, node_id, source_ref);
   AirFlowNode node = make_flow_node(node_id, AirFlowNodeKind::Loop, std::move(trace), source_ref);
   node.condition_ref = std::move(condition_ref);
   node.arguments = std::move(arguments);
@@ -26,7 +26,7 @@ void append_loop_node(FlowGraphBuilder& builder, const std::string& node_id,
 
 // Every path that leaves the body returns to the loop node; a plain `next` exit becomes
 // `loop_next`.
-FlowFragment close_loop(FlowGraphBuilder& builder, const std::string& node_id,
+FlowFragment close_loop(FlowGraphBuilder& builder, const SharedText& node_id,
                         const FlowFragment& body, const SourceRef& source_ref) {
   for (const OpenExit& exit : body.exits) {
     AirFlowEdgeRole role =
@@ -59,7 +59,7 @@ class CaseChain : public BranchChain {
 
   std::size_t size() const override { return statement_.cases.size() - 1; }
   std::unique_ptr<ChildBinding> open(FlowGraphBuilder& builder, std::size_t index,
-                                     const std::string& node_id) const override {
+                                     const SharedText& node_id) const override {
     const MatchCase& match_case = statement_.cases[index];
     std::string condition_ref =
         lower_condition(builder, case_test(hidden_name_, statement_.source_ref, match_case));
@@ -136,7 +136,7 @@ bool check_match_cases(FlowGraphBuilder& builder, const MatchStatement& statemen
 }  // namespace
 
 FlowFragment lower_for_statement(FlowGraphBuilder& builder, const ForStatement& statement) {
-  std::string node_id = take_node_id(builder);
+  SharedText node_id = take_node_id(builder);
   std::optional<LoopCollection> collection = lower_loop_collection(builder, statement.collection);
   if (!collection) return {};
   LocalScope::Mark mark = builder.scope.mark();
@@ -157,7 +157,7 @@ FlowFragment lower_while_statement(FlowGraphBuilder& builder, const WhileStateme
     report(builder, DiagnosticCode::InvariantLoopCondition,
            "while condition is a manifestly invariant Boolean literal", statement.source_ref);
   }
-  std::string node_id = take_node_id(builder);
+  SharedText node_id = take_node_id(builder);
   append_loop_node(builder, node_id, lower_condition(builder, statement.condition), {},
                    statement.source_ref);
   FlowFragment body =

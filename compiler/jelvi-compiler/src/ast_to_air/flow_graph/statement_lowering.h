@@ -73,7 +73,7 @@ class BranchChain {
   virtual std::size_t size() const = 0;  // at least one link
   // Lowers link `index`'s condition and appends its branch node; a binding is for its then block.
   virtual std::unique_ptr<ChildBinding> open(FlowGraphBuilder& builder, std::size_t index,
-                                             const std::string& node_id) const = 0;
+                                             const SharedText& node_id) const = 0;
   virtual const std::vector<Statement>& then_body(std::size_t index) const = 0;
   virtual const SourceRef& source_ref(std::size_t index) const = 0;  // of link `index`
   virtual const std::vector<Statement>& last_else() const = 0;
@@ -83,7 +83,7 @@ class BranchChain {
 FlowFragment lower_branch_chain(FlowGraphBuilder& builder, const BranchChain& chain);
 
 // Appends a branch node testing `condition_ref`, with its trace point.
-void append_branch_node(FlowGraphBuilder& builder, const std::string& node_id,
+void append_branch_node(FlowGraphBuilder& builder, const SharedText& node_id,
                         std::string condition_ref, const SourceRef& source_ref);
 
 // The value reference tested by an `if` or a `while`, checked against Boolean.

@@ -19,7 +19,7 @@ namespace {
 // what they handle.
 class FailureHandlers {
  public:
-  FailureHandlers(FlowGraphBuilder &builder, const DeclarationTable &table, std::string trigger,
+  FailureHandlers(FlowGraphBuilder &builder, const DeclarationTable &table, SharedText trigger,
                   AirFailureFamily family)
       : builder_(builder), table_(table), trigger_(std::move(trigger)), family_(family) {
     // Handler nodes are only appended, so the index of the first node with the trigger's id holds.
@@ -40,10 +40,10 @@ class FailureHandlers {
                          "unknown fallback target `" + handler.target + "`", handler.source_ref));
       return;
     }
-    std::string node_id = take_node_id(builder_);
-    std::string failure_trace =
+    SharedText node_id = take_node_id(builder_);
+    SharedText failure_trace =
         add_trace_point(builder_, AirTraceAnchorKind::Failure, trigger_, handler.source_ref);
-    std::string fallback_trace =
+    SharedText fallback_trace =
         add_trace_point(builder_, AirTraceAnchorKind::Fallback, node_id, handler.source_ref);
     std::string path_id = next_failure_path_id();
     add_edge(node_id, AirFlowEdgeRole::Failure, handler.source_ref);
@@ -61,8 +61,8 @@ class FailureHandlers {
   }
 
   void operator()(const StopHandler &handler) {
-    std::string node_id = take_node_id(builder_);
-    std::string completion_trace =
+    SharedText node_id = take_node_id(builder_);
+    SharedText completion_trace =
         add_trace_point(builder_, AirTraceAnchorKind::Completion, node_id, handler.source_ref);
     add_edge(node_id, AirFlowEdgeRole::Failure, handler.source_ref);
     builder_.nodes.push_back(AirFlowNode{.id = node_id,
@@ -75,10 +75,10 @@ class FailureHandlers {
 
  private:
   std::string next_failure_path_id() const {
-    return "failure:" + builder_.graph_id + ":" + std::to_string(builder_.failure_paths.size() + 1);
+    return "failure:" + builder_.graph_id.text() + ":" + std::to_string(builder_.failure_paths.size() + 1);
   }
 
-  void add_edge(const std::string &to, AirFlowEdgeRole role, const SourceRef &at) {
+  void add_edge(const SharedText &to, AirFlowEdgeRole role, const SourceRef &at) {
     builder_.edges.push_back(
         AirFlowEdge{.from_node_id = trigger_, .to_node_id = to, .role = role, .source_ref = at});
   }
@@ -96,7 +96,7 @@ class FailureHandlers {
 
   FlowGraphBuilder &builder_;
   const DeclarationTable &table_;
-  std::string trigger_;
+  SharedText trigger_;
   AirFailureFamily family_;
   std::size_t trigger_index_;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ast_to_air/flow_graph/block_lowering.h"
 #include "ast_to_air/flow_graph/flow_graph_builder.h"
 #include "lowering_fixture.h"
@@ -19,7 +21,7 @@ TEST(FlowGraphBuilder, OneStopMakesNodeOneAndTraceThree) {
   EXPECT_EQ(graph.entry_node_id, "node:graph:strategy:m/S:1");
   ASSERT_EQ(graph.nodes.size(), 1u);
   EXPECT_EQ(graph.nodes[0].trace_point_refs,
-            std::vector<std::string>{"trace:graph:strategy:m/S:3"});
+            std::vector<SharedText>{"trace:graph:strategy:m/S:3"});
   EXPECT_TRUE(body.finished.diagnostics.empty());
 
   const auto& traces = body.finished.trace_points;
@@ -34,6 +36,40 @@ TEST(FlowGraphBuilder, OneStopMakesNodeOneAndTraceThree) {
   ASSERT_TRUE(traces[2].source_ref);
   EXPECT_EQ(span_text(body, *traces[2].source_ref), "stop");
   EXPECT_EQ(span_text(body, graph.source_ref).find("stop") != std::string::npos, true);
+}
+
+// A graph repeats its ids in many records: each repetition holds the one counted copy of the id,
+// so a large project keeps each id's text once.
+TEST(FlowGraphBuilder, RecordsThatNameAnIdShareItsCopy) {
+  LoweredBody body = lower_owner(
+      strategy_module("", "takes ready as Boolean", "if ready\n    stop\nif (ready)\n    stop"), "S");
+  const AirFlowGraph& graph = body.finished.graph;
+  ASSERT_TRUE(body.finished.diagnostics.empty());
+  ASSERT_EQ(graph.nodes.size(), 4u);
+  ASSERT_EQ(graph.edges.size(), 3u);
+  const auto node_named = [&](const SharedText& id) -> const AirFlowNode* {
+    for (const AirFlowNode& node : graph.nodes) {
+      if (node.id.shares_text_with(id)) return &node;
+    }
+    return nullptr;
+  };
+  EXPECT_TRUE(graph.entry_node_id.shares_text_with(graph.nodes[0].id));
+  for (const AirFlowEdge& edge : graph.edges) {
+    EXPECT_NE(node_named(edge.from_node_id), nullptr) << edge.from_node_id;
+    EXPECT_NE(node_named(edge.to_node_id), nullptr) << edge.to_node_id;
+  }
+  const auto& traces = body.finished.trace_points;
+  for (const AirTracePoint& trace : traces) {
+    EXPECT_TRUE(trace.owner_ref.shares_text_with(graph.id)) << trace.id;
+    if (trace.node_id) EXPECT_NE(node_named(*trace.node_id), nullptr) << trace.id;
+  }
+  for (const AirFlowNode& node : graph.nodes) {
+    for (const SharedText& ref : node.trace_point_refs) {
+      const bool shared = std::any_of(traces.begin(), traces.end(),
+                                      [&](const AirTracePoint& trace) { return trace.id.shares_text_with(ref); });
+      EXPECT_TRUE(shared) << ref;
+    }
+  }
 }
 
 TEST(FlowGraphBuilder, ExpressionIdsAndValueReferences) {

@@ -68,11 +68,12 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
   }
 }
 
-std::string join(const std::vector<std::string>& items) {
+template <class Text>
+std::string join(const std::vector<Text>& items) {
   std::string text;
-  for (const std::string& item : items) {
+  for (const Text& item : items) {
     if (!text.empty()) text += ", ";
-    text += item;
+    text += std::string_view(static_cast<const std::string&>(item));
   }
   return text;
 }

@@ -78,9 +78,9 @@ TEST(Skills, FailureHandlersStartAtTheFirstCall) {
                                     .source_ref = stop_span}));
 
   // The handlers' trace points follow the body's, numbered on from them.
-  const AirTracePoint *failure_trace = find_trace(document, graph.nodes[2].trace_point_refs.back());
-  const AirTracePoint *fallback_trace = find_trace(document, fallback_node.trace_point_refs[0]);
-  const AirTracePoint *completion_trace = find_trace(document, stop_node.trace_point_refs[0]);
+  const AirTracePoint *failure_trace = find_trace(document, graph.nodes[2].trace_point_refs.back().text());
+  const AirTracePoint *fallback_trace = find_trace(document, fallback_node.trace_point_refs[0].text());
+  const AirTracePoint *completion_trace = find_trace(document, stop_node.trace_point_refs[0].text());
   ASSERT_NE(failure_trace, nullptr);
   ASSERT_NE(fallback_trace, nullptr);
   ASSERT_NE(completion_trace, nullptr);
