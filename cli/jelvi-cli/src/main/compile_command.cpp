@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <iostream>
+#include <utility>
 
 #include "air/air_writer.h"
 #include "air/diagnostic_lines.h"
@@ -133,7 +134,7 @@ int run_compile_command(const std::vector<std::string> &args, DriverStreams stre
     streams.err << "error: " << error->text << '\n' << std::flush;
     return kExitRequestError;
   }
-  const CompileRequest &request = std::get<CompileRequest>(built);
+  CompileRequest &request = std::get<CompileRequest>(built);
   // The report carries the root as a JSON string, which must be UTF-8; a root whose file names
   // are not is refused like any other unusable input.
   if (request.json_report && !platform::path_to_exact_utf8(request.source_root)) {
@@ -141,7 +142,7 @@ int run_compile_command(const std::vector<std::string> &args, DriverStreams stre
     return kExitRequestError;
   }
 
-  CompileOutcome outcome = services.compile(request.entry_path, request.sources, request.module_only);
+  CompileOutcome outcome = services.compile(request.entry_path, std::move(request.sources), request.module_only);
   std::optional<FinishedDocument> finished;
   if (outcome.document) {
     auto result = finish_air_document(std::move(*outcome.document), request.source_root);

@@ -23,8 +23,9 @@ class InternalFailure : public std::runtime_error {
 
 // The project compile: entry path text, loaded sources, and whether the entry module's own
 // document is wanted (--module) instead of the assembled project document.
+// It takes the sources over: the driver has no use for them once they are compiled.
 using ProjectCompiler = std::function<CompileOutcome(
-    const std::string &entry_path, const std::vector<SourceFile> &sources, bool module_only)>;
+    const std::string &entry_path, std::vector<SourceFile> sources, bool module_only)>;
 
 // What the driver calls outside itself; tests replace them.
 struct DriverServices {

@@ -1,4 +1,5 @@
 #include <memory>
+#include <utility>
 
 #include "compile_command.h"
 #include "parse_memo.h"
@@ -11,9 +12,9 @@ DriverServices default_driver_services() {
   auto memo = std::make_shared<ParseMemo>();
   DriverServices services;
   services.read_header = [memo](const SourceFile &source) { return memo->header(source); };
-  services.compile = [memo](const std::string &entry_path, const std::vector<SourceFile> &sources,
+  services.compile = [memo](const std::string &entry_path, std::vector<SourceFile> sources,
                             bool module_only) {
-    CompileOutcome outcome = compile_project(entry_path, sources, !module_only,
+    CompileOutcome outcome = compile_project(entry_path, std::move(sources), !module_only,
                                              [&memo](const SourceFile &source) { return memo->take(source); });
     memo->clear();
     return outcome;

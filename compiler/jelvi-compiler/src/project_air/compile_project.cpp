@@ -2,6 +2,8 @@
 
 #include <optional>
 #include <set>
+#include <string>
+#include <utility>
 
 #include "parser/parse_source.h"
 #include "project_air/convert_parse_diagnostics.h"
@@ -16,7 +18,7 @@ CompileOutcome compile_project(const std::string &entry_path, const std::vector<
   });
 }
 
-CompileOutcome compile_project(const std::string &entry_path, const std::vector<SourceFile> &sources,
+CompileOutcome compile_project(const std::string &entry_path, std::vector<SourceFile> sources,
                                bool return_project, const ProjectSourceParser &parse) {
   CompileOutcome outcome;
   std::set<std::string, std::less<>> seen_module_names;
@@ -25,8 +27,9 @@ CompileOutcome compile_project(const std::string &entry_path, const std::vector<
   parsed_modules.reserve(sources.size());
 
   // Every input is parsed, whatever an earlier one reported.
-  for (const SourceFile &source : sources) {
+  for (SourceFile &source : sources) {
     ParseOutcome parsed = parse(source);
+    std::string().swap(source.text);
     convert_parse_diagnostics(std::move(parsed.diagnostics), outcome.diagnostics);
     if (!parsed.syntax_tree) continue;
     const ModuleDeclaration &module = parsed.syntax_tree->module;

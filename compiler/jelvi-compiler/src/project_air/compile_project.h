@@ -23,7 +23,9 @@ CompileOutcome compile_project(const std::string &entry_path, const std::vector<
 // gives for that source.
 using ProjectSourceParser = std::function<ParseOutcome(const SourceFile &)>;
 
-CompileOutcome compile_project(const std::string &entry_path, const std::vector<SourceFile> &sources,
+// Takes the sources over: each text is let go once it is parsed, so that the texts are not held
+// while the project's records are made.
+CompileOutcome compile_project(const std::string &entry_path, std::vector<SourceFile> sources,
                                bool return_project, const ProjectSourceParser &parse);
 
 CompileOutcome compile_project_air(const std::string &entry_path,
