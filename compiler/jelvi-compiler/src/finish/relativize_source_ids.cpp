@@ -28,7 +28,7 @@ void SourceIdRelativizer::rewrite_own_source_ref(JsonObject &object) {
   if (source_ref == object.end() || !source_ref->second.is_object()) return;
   auto id = source_ref->second.find("source_id");
   if (id != source_ref->second.end() && id->is_string()) {
-    if (const auto &relative = relative_id(id->get_ref<const std::string &>())) *id = relative->text();
+    if (const auto &relative = relative_id(id->get_ref<const std::string &>())) *id = relative->str();
   }
 }
 
@@ -50,7 +50,7 @@ void SourceIdRelativizer::operator()(nlohmann::json &value) {
 void SourceIdRelativizer::operator()(SourceRef &span) {
   if (last_span_ == nullptr || !span.source_id.shares_text_with(last_span_->held)) {
     auto [entry, added] = span_answers_.try_emplace(span.source_id.identity());
-    if (added) entry->second = SpanAnswer{span.source_id, &relative_id(span.source_id)};
+    if (added) entry->second = SpanAnswer{span.source_id, &relative_id(span.source_id.str())};
     last_span_ = &entry->second;
   }
   if (*last_span_->answer) span.source_id = **last_span_->answer;

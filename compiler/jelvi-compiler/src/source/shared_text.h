@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
+#include <new>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -15,14 +17,14 @@ namespace jelvi {
 class SharedText {
  public:
   SharedText() = default;
-  SharedText(std::string text) : shared_(text.empty() ? nullptr : new Shared{1, std::move(text)}) {}
-  SharedText(std::string_view text) : SharedText(std::string(text)) {}
-  SharedText(const char* text) : SharedText(std::string(text)) {}
+  SharedText(std::string_view text) : block_(text.empty() ? nullptr : Block::make(text)) {}
+  SharedText(const std::string& text) : SharedText(std::string_view(text)) {}
+  SharedText(const char* text) : SharedText(std::string_view(text)) {}
 
-  SharedText(const SharedText& other) noexcept : shared_(other.shared_) {
-    if (shared_ != nullptr) ++shared_->count;
+  SharedText(const SharedText& other) noexcept : block_(other.block_) {
+    if (block_ != nullptr) ++block_->count;
   }
-  SharedText(SharedText&& other) noexcept : shared_(std::exchange(other.shared_, nullptr)) {}
+  SharedText(SharedText&& other) noexcept : block_(std::exchange(other.block_, nullptr)) {}
   SharedText& operator=(const SharedText& other) noexcept {
     SharedText copy(other);
     swap(copy);
@@ -34,20 +36,23 @@ class SharedText {
     return *this;
   }
   ~SharedText() {
-    if (shared_ != nullptr && --shared_->count == 0) delete shared_;
+    if (block_ != nullptr && --block_->count == 0) Block::free(block_);
   }
 
-  const std::string& text() const { return shared_ != nullptr ? shared_->text : empty_text(); }
-  operator const std::string&() const { return text(); }
-  bool empty() const { return shared_ == nullptr; }
+  std::string_view text() const {
+    return block_ != nullptr ? std::string_view(block_->chars(), block_->size) : std::string_view();
+  }
+  operator std::string_view() const { return text(); }
+  std::string str() const { return std::string(text()); }
+  bool empty() const { return block_ == nullptr; }
   // Whether both hold the one counted copy: then they are equal without comparing texts.
-  bool shares_text_with(const SharedText& other) const { return shared_ == other.shared_; }
+  bool shares_text_with(const SharedText& other) const { return block_ == other.block_; }
   // What tells counted copies apart: equal for ids that share their text. It names the same copy
   // only while some id holds it, so whoever keys on it keeps one.
-  const void* identity() const { return shared_; }
+  const void* identity() const { return block_; }
 
   friend bool operator==(const SharedText& left, const SharedText& right) {
-    return left.shared_ == right.shared_ || left.text() == right.text();
+    return left.block_ == right.block_ || left.text() == right.text();
   }
   friend bool operator==(const SharedText& left, std::string_view right) { return left.text() == right; }
   friend bool operator==(const SharedText& left, const std::string& right) { return left.text() == right; }
@@ -57,21 +62,36 @@ class SharedText {
   friend std::string operator+(std::string left, const SharedText& right) {
     return std::move(left) += right.text();
   }
-  friend std::ostream& operator<<(std::ostream& out, const SharedText& id) { return out << id.text(); }
+  friend std::string operator+(const char* left, const SharedText& right) {
+    return std::string(left) += right.text();
+  }
+  friend std::string operator+(const SharedText& left, std::string_view right) {
+    return std::string(left.text()) += right;
+  }
+  friend std::ostream& operator<<(std::ostream& out, const SharedText& text) { return out << text.text(); }
 
  private:
-  struct Shared {
+  // The count and the length, with the bytes right behind them in the same block.
+  struct Block {
     std::size_t count;
-    std::string text;
+    std::size_t size;
+
+    const char* chars() const { return reinterpret_cast<const char*>(this + 1); }
+    static Block* make(std::string_view text) {
+      void* memory = ::operator new(sizeof(Block) + text.size());
+      Block* block = new (memory) Block{1, text.size()};
+      std::memcpy(block + 1, text.data(), text.size());
+      return block;
+    }
+    static void free(Block* block) {
+      block->~Block();
+      ::operator delete(block);
+    }
   };
 
-  void swap(SharedText& other) noexcept { std::swap(shared_, other.shared_); }
-  static const std::string& empty_text() {
-    static const std::string empty;
-    return empty;
-  }
+  void swap(SharedText& other) noexcept { std::swap(block_, other.block_); }
 
-  Shared* shared_ = nullptr;
+  Block* block_ = nullptr;
 };
 
 }  // namespace jelvi

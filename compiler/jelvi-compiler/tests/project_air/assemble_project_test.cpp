@@ -42,7 +42,7 @@ TEST(AssembleProject, TakingTheDocumentsGivesTheSameProject) {
   const CompileOutcome copied = assemble_project("e", documents);
   ASSERT_TRUE(copied.document) << ::testing::PrintToString(testing::diagnostic_lines(copied.diagnostics));
   Lines graph_ids;
-  for (const AirFlowGraph &graph : copied.document->execution_graphs) graph_ids.push_back(graph.id);
+  for (const AirFlowGraph &graph : copied.document->execution_graphs) graph_ids.emplace_back(graph.id);
   EXPECT_EQ(graph_ids, (Lines{"graph:skill:e/Own", "graph:skill:b/S"}));
   const CompileOutcome taken = assemble_project("e", std::move(documents));
   EXPECT_EQ(taken.document, copied.document);

@@ -23,7 +23,7 @@ std::string key(const std::string &kind, const std::string &module, const std::s
 template <typename Record>
 std::vector<std::string> ids(const std::vector<Record> &records) {
   std::vector<std::string> out;
-  for (const Record &record : records) out.push_back(record.id);
+  for (const Record &record : records) out.emplace_back(record.id);
   return out;
 }
 

@@ -14,7 +14,7 @@ TEST(SourceId, CopiesShareOneTextAndOutliveTheOriginal) {
   {
     SourceId original(std::string("/a/rather/long/path/to/a/module/source.jv"));
     for (int i = 0; i < 3; ++i) copies.push_back(original);
-    EXPECT_EQ(&copies[0].text(), &original.text());
+    EXPECT_EQ(copies[0].text().data(), original.text().data());
   }
   for (const SourceId& copy : copies) EXPECT_EQ(copy.text(), "/a/rather/long/path/to/a/module/source.jv");
 }

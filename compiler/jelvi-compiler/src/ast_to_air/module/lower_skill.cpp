@@ -56,7 +56,7 @@ class FailureHandlers {
     if (trigger_index_ < builder_.nodes.size()) {
       builder_.nodes[trigger_index_].trace_point_refs.push_back(std::move(failure_trace));
     }
-    add_failure_path(std::move(path_id), AirFailureMode::Fallback, std::move(node_id),
+    add_failure_path(std::move(path_id), AirFailureMode::Fallback, node_id.str(),
                      handler.source_ref);
   }
 
@@ -69,13 +69,13 @@ class FailureHandlers {
                                          .kind = AirFlowNodeKind::Stop,
                                          .trace_point_refs = {std::move(completion_trace)},
                                          .source_ref = handler.source_ref});
-    add_failure_path(next_failure_path_id(), AirFailureMode::Stop, std::move(node_id),
+    add_failure_path(next_failure_path_id(), AirFailureMode::Stop, node_id.str(),
                      handler.source_ref);
   }
 
  private:
   std::string next_failure_path_id() const {
-    return "failure:" + builder_.graph_id.text() + ":" + std::to_string(builder_.failure_paths.size() + 1);
+    return "failure:" + builder_.graph_id + ":" + std::to_string(builder_.failure_paths.size() + 1);
   }
 
   void add_edge(const SharedText &to, AirFlowEdgeRole role, const SourceRef &at) {
@@ -86,8 +86,8 @@ class FailureHandlers {
   void add_failure_path(std::string id, AirFailureMode mode, std::string target,
                         const SourceRef &at) {
     builder_.failure_paths.push_back(AirFailurePath{.id = std::move(id),
-                                                    .scope_ref = builder_.graph_id,
-                                                    .trigger_node_id = trigger_,
+                                                    .scope_ref = builder_.graph_id.str(),
+                                                    .trigger_node_id = trigger_.str(),
                                                     .mode = mode,
                                                     .failure_family = family_,
                                                     .target_node_id = std::move(target),

@@ -73,7 +73,7 @@ std::string join(const std::vector<Text>& items) {
   std::string text;
   for (const Text& item : items) {
     if (!text.empty()) text += ", ";
-    text += std::string_view(static_cast<const std::string&>(item));
+    text += std::string_view(item);
   }
   return text;
 }

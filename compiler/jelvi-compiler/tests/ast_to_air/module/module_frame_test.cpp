@@ -309,13 +309,13 @@ TEST(ModuleFrame, GraphsAndTracePointsFollowTheSourceOrderOfTheirOwners) {
   const auto run = lower_source(kSource);
   const AirDocument &document = document_of(run);
   std::vector<std::string> graphs;
-  for (const AirFlowGraph &graph : document.execution_graphs) graphs.push_back(graph.id);
+  for (const AirFlowGraph &graph : document.execution_graphs) graphs.emplace_back(graph.id);
   EXPECT_EQ(graphs,
             (std::vector<std::string>{"graph:strategy:app/Second", "graph:function:app/First",
                                       "graph:skill:app/Third"}));
   std::vector<std::string> owners;
   for (const AirTracePoint &point : document.trace_points) {
-    if (owners.empty() || owners.back() != point.owner_ref) owners.push_back(point.owner_ref);
+    if (owners.empty() || owners.back() != point.owner_ref) owners.emplace_back(point.owner_ref);
   }
   EXPECT_EQ(owners, graphs);
 }
