@@ -163,12 +163,14 @@ void emit_air_fields(std::span<const AirEmitRow<Sink>> rows, void* record, Sink 
 namespace air_form_detail {
 
 // Asks for the heap blocks a record's members point to (a box, a list's elements and, where the
-// sink reads them, a long text's bytes) ahead of their emission, so that their fetches from memory
-// overlap instead of each waiting for the one before.
+// sink reads them, a long or shared text's bytes) ahead of their emission, so that their fetches
+// from memory overlap instead of each waiting for the one before.
 template <bool kTexts, class T>
 [[gnu::always_inline]] inline void prefetch_member_block(const T& value) {
   if constexpr (std::is_same_v<T, std::string>) {
     if constexpr (kTexts) __builtin_prefetch(value.data());
+  } else if constexpr (std::is_same_v<T, SharedText>) {
+    if constexpr (kTexts) __builtin_prefetch(value.identity());  // the block that holds the bytes
   } else if constexpr (boxed_optional_detail::is_boxed_optional<T>) {
     if (value) __builtin_prefetch(&*value);
   } else if constexpr (air_table_detail::is_list<T>) {

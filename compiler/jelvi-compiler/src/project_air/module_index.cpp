@@ -49,9 +49,9 @@ ModuleIndex::ModuleIndex(const ModuleDocuments &modules) {
     // and its list grown once.
     const std::vector<AirTracePoint> &points = document->trace_points;
     for (std::size_t run = 0, end = 0; run < points.size(); run = end) {
-      const std::string_view owner = points[run].owner_ref.text();
+      const SharedText &owner = points[run].owner_ref;  // one graph's points share it
       for (end = run + 1; end < points.size() && points[end].owner_ref == owner;) ++end;
-      std::vector<const AirTracePoint *> &owner_points = trace_points_[owner];
+      std::vector<const AirTracePoint *> &owner_points = trace_points_[owner.text()];
       owner_points.reserve(owner_points.size() + (end - run));
       for (std::size_t at = run; at < end; ++at) owner_points.push_back(&points[at]);
     }
