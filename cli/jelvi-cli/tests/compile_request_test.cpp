@@ -151,7 +151,7 @@ TEST(BuildCompileRequest, EverySourcesSizeIsToldBeforeItIsParsed) {
   std::size_t parsed_bytes = 0;
   std::vector<std::pair<std::size_t, std::size_t>> at_parse;
   const ModuleHeaderReader reader = [&](const SourceFile &source) {
-    if (parsed.insert(source.path).second) parsed_bytes += source.text.size();
+    if (parsed.insert(source.path).second) parsed_bytes += source.text.text().size();
     at_parse.emplace_back(bytes_heard(), parsed_bytes);
     return line_header_reader(source);
   };

@@ -29,9 +29,9 @@ class ScopedCurrentDir {
 // A stand-in for the grammar: "module NAME" and "import KIND NAME from MODULE" lines; a source
 // holding "BROKEN" does not parse.
 inline std::optional<ParsedModuleHeader> line_header_reader(const SourceFile &source) {
-  if (source.text.find("BROKEN") != std::string::npos) return std::nullopt;
+  if (source.text.text().find("BROKEN") != std::string::npos) return std::nullopt;
   ParsedModuleHeader header;
-  std::istringstream lines(source.text);
+  std::istringstream lines(source.text.str());
   std::string word;
   while (lines >> word) {
     if (word == "module") {

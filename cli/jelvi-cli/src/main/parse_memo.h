@@ -26,7 +26,7 @@ class ParseMemo {
 
  private:
   struct Entry {
-    std::string text;
+    SharedText text;  // shared with the source: the same text is known again by its copy
     ParseOutcome outcome;
   };
   std::map<std::string, Entry, std::less<>> parses_;

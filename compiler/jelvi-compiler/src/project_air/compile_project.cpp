@@ -29,7 +29,7 @@ CompileOutcome compile_project(const std::string &entry_path, std::vector<Source
   // Every input is parsed, whatever an earlier one reported.
   for (SourceFile &source : sources) {
     ParseOutcome parsed = parse(source);
-    std::string().swap(source.text);
+    source.text = SharedText();
     convert_parse_diagnostics(std::move(parsed.diagnostics), outcome.diagnostics);
     if (!parsed.syntax_tree) continue;
     const ModuleDeclaration &module = parsed.syntax_tree->module;
