@@ -1,5 +1,6 @@
 // What the benchmark scripts share: their command-line options, the measured run of one command
-// (through bench_measure_run: exit code, CPU seconds, wall seconds, peak resident KiB, minor page faults) and the
+// (through bench_measure_run: exit code, CPU seconds, wall seconds, peak resident KiB, minor page faults,
+// system CPU seconds) and the
 // median-and-spread form in which every figure is printed.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
@@ -28,14 +29,14 @@ export function benchmarkTools(build, compilerOption) {
 }
 
 // One measured run of `command`, its outputs written under `work` with the name `tag`:
-// { exit, cpu, wall, peakKiB, faults, stdout, stderr } (the last two are the files).
+// { exit, cpu, wall, peakKiB, faults, system, stdout, stderr } (the last two are the files).
 export function measuredRun(measure, work, command, args, tag) {
   const stdout = path.join(work, `${tag}.stdout`);
   const stderr = path.join(work, `${tag}.stderr`);
   const result = spawnSync(measure, [stdout, stderr, command, ...args], { encoding: 'utf8' });
   if (result.status !== 0) throw new Error(`bench_measure_run failed: ${result.stderr}`);
-  const [exit, cpu, wall, peakKiB, faults] = result.stdout.trim().split(' ').map(Number);
-  return { exit, cpu, wall, peakKiB, faults, stdout, stderr };
+  const [exit, cpu, wall, peakKiB, faults, system] = result.stdout.trim().split(' ').map(Number);
+  return { exit, cpu, wall, peakKiB, faults, system, stdout, stderr };
 }
 
 export const median = (values) => {

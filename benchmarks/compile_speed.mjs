@@ -3,7 +3,8 @@
 // every generated input in turn, the compiler with --json, the compiler in text mode and
 // bench_parse_only over the same sources, and prints the medians (with min..max) of:
 //   compile CPU time / parse-only CPU time, peak RSS / source bytes (also less the start-up peak),
-// then the growth of the compile time from N to 10N modules. Every compile must exit with 0.
+// then the growth of the compile time from N to 10N modules, in CPU time and in user time alone.
+// Every compile must exit with 0.
 //
 // Usage (release build: cmake --preset release && ninja -C build/release jelvi-compile
 //        bench_parse_only bench_measure_run):
@@ -130,13 +131,16 @@ for (const { input, name, entry, bytes, modules, rounds } of inputs) {
   const ratios = (mode) => rounds[mode].map((one, r) => one.cpu / rounds.parse[r].cpu);
   const perByte = (mode) => rounds[mode].map((one) => (one.peakKiB * 1024) / bytes);
   const aboveStartUp = (mode) => rounds[mode].map((one) => ((one.peakKiB - startUpKiB) * 1024) / bytes);
-  results.push({ input, name, modules, bytes, json: rounds.json.map((one) => one.cpu), text: rounds.text.map((one) => one.cpu) });
+  const user = (mode) => rounds[mode].map((one) => one.cpu - one.system);
+  results.push({ input, name, modules, bytes, json: rounds.json.map((one) => one.cpu), text: rounds.text.map((one) => one.cpu),
+    userJson: user('json'), userText: user('text') });
   console.log(`${name.padEnd(17)} ${String(modules).padStart(6)} modules ${(bytes / 1e6).toFixed(2).padStart(6)} MB | ` +
     `--json/parse ${spread(ratios('json'), 2)}  text/parse ${spread(ratios('text'), 2)} | ` +
     `peak B/source B: --json ${spread(perByte('json'), 0)}  text ${spread(perByte('text'), 0)} ` +
     `(above start-up: --json ${median(aboveStartUp('json')).toFixed(0)}  text ${median(aboveStartUp('text')).toFixed(0)}) | ` +
     `cpu s: --json ${median(results.at(-1).json).toFixed(2)}  text ${median(results.at(-1).text).toFixed(2)}  ` +
-    `parse ${median(rounds.parse.map((one) => one.cpu)).toFixed(3)} | ` +
+    `parse ${median(rounds.parse.map((one) => one.cpu)).toFixed(3)}  (of which system: --json ${median(rounds.json.map((one) => one.system)).toFixed(2)}  ` +
+    `parse ${median(rounds.parse.map((one) => one.system)).toFixed(3)}) | ` +
     `minor faults: --json ${median(rounds.json.map((one) => one.faults))}  parse ${median(rounds.parse.map((one) => one.faults))}`);
 }
 
@@ -145,8 +149,9 @@ for (const small of results) {
   const large = results.find((other) => other.input.kind === small.input.kind && other.input.size === small.input.size * 10);
   if (!large) continue;
   const growth = (mode) => (median(large[mode]) / median(small[mode])).toFixed(2);
+  // User time alone: what the compile itself did, without the system's cost of fresh memory.
   console.log(`growth ${small.name} -> ${large.name}: --json ${growth('json')}x  text ${growth('text')}x ` +
-    `(sources ${(large.bytes / small.bytes).toFixed(2)}x)`);
+    `(user time only: --json ${growth('userJson')}x  text ${growth('userText')}x; sources ${(large.bytes / small.bytes).toFixed(2)}x)`);
 }
 
 if (!keep) fs.rmSync(work, { recursive: true, force: true });

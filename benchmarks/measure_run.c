@@ -1,7 +1,9 @@
 // Runs one command with its standard output and standard error sent to files and prints what the
 // operating system accounted for the finished child: "<exit> <cpu seconds> <wall seconds> <peak KiB>
-// <minor page faults>"
-// (cpu is user + system; a child killed by a signal shows as 128 + the signal).
+// <minor page faults> <system seconds>"
+// (cpu is user + system; a child killed by a signal shows as 128 + the signal). The system part is
+// shown apart because on a virtual machine it holds the host's cost of handing out fresh memory,
+// which can grow with peak memory faster than the compile's own work does.
 //   bench_measure_run STDOUT_FILE STDERR_FILE COMMAND [ARG...]
 
 #define _GNU_SOURCE
@@ -51,7 +53,7 @@ int main(int argc, char **argv) {
   clock_gettime(CLOCK_MONOTONIC, &end);
   int code = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
   double wall = (double)(end.tv_sec - start.tv_sec) + (double)(end.tv_nsec - start.tv_nsec) / 1e9;
-  printf("%d %.6f %.6f %ld %ld\n", code, seconds(usage.ru_utime) + seconds(usage.ru_stime), wall,
-         usage.ru_maxrss, usage.ru_minflt);
+  printf("%d %.6f %.6f %ld %ld %.6f\n", code, seconds(usage.ru_utime) + seconds(usage.ru_stime), wall,
+         usage.ru_maxrss, usage.ru_minflt, seconds(usage.ru_stime));
   return 0;
 }
