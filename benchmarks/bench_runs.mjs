@@ -1,7 +1,6 @@
 // What the benchmark scripts share: their command-line options, the measured run of one command
-// (through bench_measure_run: exit code, CPU seconds, wall seconds, peak resident KiB, minor page faults,
-// system CPU seconds) and the
-// median-and-spread form in which every figure is printed.
+// (through bench_measure_run: exit code, CPU seconds, wall seconds, peak resident KiB, minor page
+// faults, system CPU seconds) and the median-and-spread form in which every figure is printed.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
