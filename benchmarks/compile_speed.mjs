@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // Compile speed and memory against the parse-only yardstick. In each of `--runs` rounds it runs, for
 // every generated input in turn, the compiler with --json, the compiler in text mode and
-// bench_parse_only over the same sources, and prints the medians (with min..max) of:
+// bench_parse_only over the same sources (each of the three first in turn), and prints the medians
+// (with min..max) of:
 //   compile CPU time / parse-only CPU time, peak RSS / source bytes (also less the start-up peak),
 // then the growth of the compile time from N to 10N modules, in CPU time and in user time alone.
 // Every compile must exit with 0.
@@ -102,10 +103,15 @@ for (let r = 0; r < runs; r++) {
     const load = busy ? startLoad(['--json', entry]) : [];
     // The copies get going before the first measured run starts.
     if (busy) pause(200);
+    // The three runs take turns at the head of the round. The first run after another input's
+    // starts on memory that a virtual machine's host may have taken back meanwhile, and pays for it
+    // again; taking turns spreads that cost over the modes instead of charging it to one of them.
+    const modes = [['json', compiler, ['--json', entry]], ['text', compiler, [entry]], ['parse', parseOnly, roots]];
     try {
-      rounds.json.push(run(compiler, ['--json', entry], `${input.kind}-${input.size}.json`));
-      rounds.text.push(run(compiler, [entry], `${input.kind}-${input.size}.text`));
-      rounds.parse.push(run(parseOnly, roots, `${input.kind}-${input.size}.parse`));
+      for (let k = 0; k < modes.length; k++) {
+        const [mode, command, args] = modes[(r + k) % modes.length];
+        rounds[mode].push(run(command, args, `${input.kind}-${input.size}.${mode}`));
+      }
     } finally {
       stopLoad(load);
     }
