@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 #include <ostream>
 #include <string>
@@ -17,9 +18,16 @@ namespace jelvi {
 class SharedText {
  public:
   SharedText() = default;
-  SharedText(std::string_view text) : block_(text.empty() ? nullptr : Block::make(text)) {}
+  SharedText(std::string_view text) : block_(Block::make({text})) {}
   SharedText(const std::string& text) : SharedText(std::string_view(text)) {}
   SharedText(const char* text) : SharedText(std::string_view(text)) {}
+  // The pieces one after another, made whole in the counted copy itself rather than in a string
+  // first.
+  static SharedText joined(std::initializer_list<std::string_view> pieces) {
+    SharedText text;
+    text.block_ = Block::make(pieces);
+    return text;
+  }
 
   SharedText(const SharedText& other) noexcept : block_(other.block_) {
     if (block_ != nullptr) ++block_->count;
@@ -77,10 +85,19 @@ class SharedText {
     std::size_t size;
 
     const char* chars() const { return reinterpret_cast<const char*>(this + 1); }
-    static Block* make(std::string_view text) {
-      void* memory = ::operator new(sizeof(Block) + text.size());
-      Block* block = new (memory) Block{1, text.size()};
-      std::memcpy(block + 1, text.data(), text.size());
+    // Null for an empty text, which holds no block.
+    static Block* make(std::initializer_list<std::string_view> pieces) {
+      std::size_t size = 0;
+      for (std::string_view piece : pieces) size += piece.size();
+      if (size == 0) return nullptr;
+      void* memory = ::operator new(sizeof(Block) + size);
+      Block* block = new (memory) Block{1, size};
+      char* at = reinterpret_cast<char*>(block + 1);
+      for (std::string_view piece : pieces) {
+        if (piece.empty()) continue;  // an empty view may hold no address to copy from
+        std::memcpy(at, piece.data(), piece.size());
+        at += piece.size();
+      }
       return block;
     }
     static void free(Block* block) {

@@ -44,5 +44,13 @@ TEST(SourceId, ComparesByTextAndEmptyEqualsEmptyText) {
   EXPECT_EQ("in " + SourceId("x.jv"), "in x.jv");
 }
 
+TEST(SharedText, JoinedHoldsThePiecesInOrderAndNothingWhenAllAreEmpty) {
+  const SharedText id = SharedText::joined({"node:", "graph:skill:app.Answer", ":", "12"});
+  EXPECT_EQ(id, "node:graph:skill:app.Answer:12");
+  EXPECT_EQ(SharedText::joined({"", "a", "", "bc"}), "abc");
+  EXPECT_TRUE(SharedText::joined({"", std::string_view()}).empty());
+  EXPECT_TRUE(SharedText::joined({}).empty());
+}
+
 }  // namespace
 }  // namespace jelvi

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 #include "ast_to_air/flow_graph/message_text.h"
@@ -11,19 +12,25 @@ namespace jelvi {
 
 namespace {
 
-std::string numbered_id(std::string_view prefix, std::string_view graph_id, std::uint64_t number) {
-  // Sized once: a graph holds tens of these ids, and growing each text piece by piece allocates
-  // it two or three times over.
+// "<prefix><graph id>:<number>", made in one allocation as a `Text`: a std::string or, for the ids
+// that other records repeat, a SharedText. A graph holds tens of these ids, and growing each text
+// piece by piece allocates it two or three times over.
+template <class Text>
+Text numbered_id(std::string_view prefix, std::string_view graph_id, std::uint64_t number) {
   std::array<char, std::numeric_limits<std::uint64_t>::digits10 + 1> digits{};
   const auto written = std::to_chars(digits.data(), digits.data() + digits.size(), number).ptr;
   const std::string_view number_text(digits.data(), static_cast<std::size_t>(written - digits.data()));
-  std::string id;
-  id.reserve(prefix.size() + graph_id.size() + 1 + number_text.size());
-  id += prefix;
-  id += graph_id;
-  id += ':';
-  id += number_text;
-  return id;
+  if constexpr (std::is_same_v<Text, SharedText>) {
+    return SharedText::joined({prefix, graph_id, ":", number_text});
+  } else {
+    std::string id;
+    id.reserve(prefix.size() + graph_id.size() + 1 + number_text.size());
+    id += prefix;
+    id += graph_id;
+    id += ':';
+    id += number_text;
+    return id;
+  }
 }
 
 }  // namespace
@@ -86,7 +93,7 @@ FinishedFlowGraph finish_flow_graph(FlowGraphBuilder&& builder) {
 SharedText add_trace_point(FlowGraphBuilder& builder, AirTraceAnchorKind anchor_kind,
                            std::optional<SharedText> node_id, std::optional<SourceRef> source_ref) {
   ++builder.trace_counter;
-  SharedText id = numbered_id("trace:", builder.graph_id.text(), builder.trace_counter);
+  SharedText id = numbered_id<SharedText>("trace:", builder.graph_id.text(), builder.trace_counter);
   builder.trace_points.push_back(AirTracePoint{
       .id = id,
       .owner_ref = builder.graph_id,
@@ -117,12 +124,12 @@ LoweredValue push_expression(FlowGraphBuilder& builder, AirExpression expression
 
 SharedText take_node_id(FlowGraphBuilder& builder) {
   ++builder.node_counter;
-  return numbered_id("node:", builder.graph_id.text(), builder.node_counter);
+  return numbered_id<SharedText>("node:", builder.graph_id.text(), builder.node_counter);
 }
 
 std::string take_expression_id(FlowGraphBuilder& builder) {
   ++builder.expression_counter;
-  return numbered_id("expression:", builder.graph_id.text(), builder.expression_counter);
+  return numbered_id<std::string>("expression:", builder.graph_id.text(), builder.expression_counter);
 }
 
 AirFlowNode make_flow_node(SharedText id, AirFlowNodeKind kind, SharedText trace_point_ref,
