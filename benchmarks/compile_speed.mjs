@@ -1,8 +1,8 @@
 #!/usr/bin/env node
 // Compile speed and memory against the parse-only yardstick. In each of `--runs` rounds it runs, for
 // every generated input in turn, the compiler with --json, the compiler in text mode and
-// bench_parse_only over the same sources (each of the three first in turn), and prints the medians
-// (with min..max) of:
+// bench_parse_only over the same sources (the rounds take the three in each of their six orders in
+// turn), and prints the medians (with min..max) of:
 //   compile CPU time / parse-only CPU time, peak RSS / source bytes (also less the start-up peak),
 // then the growth of the compile time from N to 10N modules, in CPU time and in user time alone.
 // Every compile must exit with 0.
@@ -98,18 +98,22 @@ console.log(`start-up: peak ${(startUpKiB / 1024).toFixed(1)} MiB compiling a on
 const inputs = cases.map((input) => ({ input, name: `${input.kind}:${input.size}`, ...generate(input),
   rounds: { json: [], text: [], parse: [] } }));
 if (busy) console.log(`busy: ${copies} other processes compile the same input during each measured run`);
+const roundOrders = [['json', 'text', 'parse'], ['text', 'parse', 'json'], ['parse', 'json', 'text'],
+  ['json', 'parse', 'text'], ['text', 'json', 'parse'], ['parse', 'text', 'json']];
 for (let r = 0; r < runs; r++) {
   for (const { input, entry, roots, rounds } of inputs) {
     const load = busy ? startLoad(['--json', entry]) : [];
     // The copies get going before the first measured run starts.
     if (busy) pause(200);
-    // The three runs take turns at the head of the round. The first run after another input's
-    // starts on memory that a virtual machine's host may have taken back meanwhile, and pays for it
-    // again; taking turns spreads that cost over the modes instead of charging it to one of them.
-    const modes = [['json', compiler, ['--json', entry]], ['text', compiler, [entry]], ['parse', parseOnly, roots]];
+    // The rounds go through the six orders of the three runs. A run that starts after a small one
+    // (the parse-only pass, or another input's) starts on memory that a virtual machine's host may
+    // have taken back meanwhile, and pays for it again, while a run right after a compile reuses
+    // what that compile just freed. So each mode leads, and follows each other mode, equally often
+    // over six rounds; the first three let each mode lead once.
+    const modes = { json: [compiler, ['--json', entry]], text: [compiler, [entry]], parse: [parseOnly, roots] };
     try {
-      for (let k = 0; k < modes.length; k++) {
-        const [mode, command, args] = modes[(r + k) % modes.length];
+      for (const mode of roundOrders[r % roundOrders.length]) {
+        const [command, args] = modes[mode];
         rounds[mode].push(run(command, args, `${input.kind}-${input.size}.${mode}`));
       }
     } finally {
