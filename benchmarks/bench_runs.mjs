@@ -1,6 +1,7 @@
 // What the benchmark scripts share: their command-line options, the measured run of one command
 // (through bench_measure_run: exit code, CPU seconds, wall seconds, peak resident KiB, minor page
-// faults, system CPU seconds) and the median-and-spread form in which every figure is printed.
+// faults, system CPU seconds), the median-and-spread form in which every figure is printed, and
+// whether the machine's host takes back freed memory.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -36,6 +37,27 @@ export function measuredRun(measure, work, command, args, tag) {
   if (result.status !== 0) throw new Error(`bench_measure_run failed: ${result.stderr}`);
   const [exit, cpu, wall, peakKiB, faults, system] = result.stdout.trim().split(' ').map(Number);
   return { exit, cpu, wall, peakKiB, faults, system, stdout, stderr };
+}
+
+// The order of the blocks (2^order pages) in which a virtio balloon that reports free pages gives
+// this machine's freed memory back to its host, or null when there is none (or no Linux sysfs to
+// tell). The host backs such a block again only when it is touched next, and the guest's kernel
+// pays for that in the system time of whoever touches it.
+export function freePageReportingOrder() {
+  const devices = '/sys/bus/virtio/devices';
+  const reportingFeatureBit = 5;  // VIRTIO_BALLOON_F_REPORTING
+  try {
+    for (const device of fs.readdirSync(devices)) {
+      const at = path.join(devices, device);
+      if (fs.readFileSync(path.join(at, 'device'), 'utf8').trim() !== '0x0005') continue;  // balloon
+      if (!fs.existsSync(path.join(at, 'driver'))) continue;
+      if (fs.readFileSync(path.join(at, 'features'), 'utf8')[reportingFeatureBit] !== '1') continue;
+      return Number(fs.readFileSync('/sys/module/page_reporting/parameters/page_reporting_order', 'utf8').trim());
+    }
+  } catch {
+    // No sysfs, or not this layout: nothing known.
+  }
+  return null;
 }
 
 export const median = (values) => {

@@ -11,19 +11,26 @@
 //        bench_parse_only bench_measure_run):
 //   node benchmarks/compile_speed.mjs [--build build/release] [--runs 3]
 //        [--cases realistic:50,realistic:500,realistic:5000,chain:4000,chain:40000,large:1,large:10]
-//        [--compare OTHER_COMPILER] [--keep DIR] [--busy [--copies N]]
+//        [--compare OTHER_COMPILER] [--keep DIR] [--busy [--copies N]] [--settle SECONDS]
 // --compare runs OTHER_COMPILER once per input and mode and checks that standard output, standard
 // error and the exit code are byte for byte the same. --keep leaves the generated inputs in DIR.
 // --busy measures a loaded machine, as a build system loads it when it runs compilers side by side:
 // while an input's three runs are measured, N other processes (one per other core by default)
 // compile the same input over and over. The parse-only pass runs under the same load, so the ratios
 // compare like with like.
+// --settle waits that long before each measured run. On a virtual machine whose host takes back
+// the memory that processes free (a balloon that reports free pages), a run that touches more
+// memory than the runs just before it freed pays the host for the rest, in system time. Without a
+// wait, a small input's runs mostly reuse what the run before them freed and a large input's
+// mostly do not, which makes the growth between them look steeper than the compiler's own. After
+// the wait every run starts on memory the host has taken back, as a compile started by hand does.
+// The default is 10 seconds where such a balloon is found (and the machine is not --busy), else 0.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import { benchmarkTools, measuredRun, median, option, spread } from './bench_runs.mjs';
+import { benchmarkTools, freePageReportingOrder, measuredRun, median, option, spread } from './bench_runs.mjs';
 import { writeLargeModule, writeProject } from './compile_speed_projects.mjs';
 
 const build = path.resolve(option('--build', 'build/release'));
@@ -38,6 +45,13 @@ const compare = option('--compare', null);
 const keep = option('--keep', null);
 const busy = process.argv.includes('--busy');
 const copies = Number(option('--copies', String(Math.max(1, os.availableParallelism() - 1))));
+const reportingOrder = freePageReportingOrder();
+const hostTakesFreedMemory = reportingOrder !== null && reportingOrder <= 10;
+const settleSeconds = Number(option('--settle', hostTakesFreedMemory && !busy ? '10' : '0'));
+if (!(settleSeconds >= 0)) {
+  console.error('--settle takes a number of seconds, 0 or more');
+  process.exit(2);
+}
 
 const work = keep ? path.resolve(keep) : fs.mkdtempSync(path.join(os.tmpdir(), 'jelvi-speed-'));
 fs.mkdirSync(work, { recursive: true });
@@ -98,6 +112,10 @@ console.log(`start-up: peak ${(startUpKiB / 1024).toFixed(1)} MiB compiling a on
 const inputs = cases.map((input) => ({ input, name: `${input.kind}:${input.size}`, ...generate(input),
   rounds: { json: [], text: [], parse: [] } }));
 if (busy) console.log(`busy: ${copies} other processes compile the same input during each measured run`);
+if (hostTakesFreedMemory) {
+  console.log(`this machine's host takes back freed memory (free page reporting, blocks of 2^${reportingOrder} pages); ` +
+    `each measured run waits ${settleSeconds} s first`);
+}
 const roundOrders = [['json', 'text', 'parse'], ['text', 'parse', 'json'], ['parse', 'json', 'text'],
   ['json', 'parse', 'text'], ['text', 'json', 'parse'], ['parse', 'text', 'json']];
 for (let r = 0; r < runs; r++) {
@@ -114,6 +132,7 @@ for (let r = 0; r < runs; r++) {
     try {
       for (const mode of roundOrders[r % roundOrders.length]) {
         const [command, args] = modes[mode];
+        if (settleSeconds > 0) pause(settleSeconds * 1000);
         rounds[mode].push(run(command, args, `${input.kind}-${input.size}.${mode}`));
       }
     } finally {
@@ -158,7 +177,9 @@ for (const { input, name, entry, bytes, modules, rounds } of inputs) {
 for (const small of results) {
   const large = results.find((other) => other.input.kind === small.input.kind && other.input.size === small.input.size * 10);
   if (!large) continue;
-  const growth = (mode) => (median(large[mode]) / median(small[mode])).toFixed(2);
+  // Taken per round, as the ratios to the parse-only pass are: the two inputs' runs of one round lie
+  // close together in time, so a spell in which the whole machine runs slower weighs on both.
+  const growth = (mode) => median(large[mode].map((cpu, r) => cpu / small[mode][r])).toFixed(2);
   // User time alone: what the compile itself did, without the system's cost of fresh memory.
   console.log(`growth ${small.name} -> ${large.name}: --json ${growth('json')}x  text ${growth('text')}x ` +
     `(user time only: --json ${growth('userJson')}x  text ${growth('userText')}x; sources ${(large.bytes / small.bytes).toFixed(2)}x)`);
