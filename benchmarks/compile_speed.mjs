@@ -114,7 +114,7 @@ const inputs = cases.map((input) => ({ input, name: `${input.kind}:${input.size}
 if (busy) console.log(`busy: ${copies} other processes compile the same input during each measured run`);
 if (hostTakesFreedMemory) {
   console.log(`this machine's host takes back freed memory (free page reporting, blocks of 2^${reportingOrder} pages); ` +
-    `each measured run waits ${settleSeconds} s first`);
+    (settleSeconds > 0 ? `each measured run waits ${settleSeconds} s first` : 'the runs do not wait for it (--settle 0)'));
 }
 const roundOrders = [['json', 'text', 'parse'], ['text', 'parse', 'json'], ['parse', 'json', 'text'],
   ['json', 'parse', 'text'], ['text', 'json', 'parse'], ['parse', 'text', 'json']];
