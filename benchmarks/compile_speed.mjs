@@ -46,6 +46,7 @@ const keep = option('--keep', null);
 const busy = process.argv.includes('--busy');
 const copies = Number(option('--copies', String(Math.max(1, os.availableParallelism() - 1))));
 const reportingOrder = freePageReportingOrder();
+// An order above the kernel's largest free block (2^10 pages) reports nothing.
 const hostTakesFreedMemory = reportingOrder !== null && reportingOrder <= 10;
 const settleSeconds = Number(option('--settle', hostTakesFreedMemory && !busy ? '10' : '0'));
 if (!(settleSeconds >= 0)) {
@@ -123,11 +124,11 @@ for (let r = 0; r < runs; r++) {
     const load = busy ? startLoad(['--json', entry]) : [];
     // The copies get going before the first measured run starts.
     if (busy) pause(200);
-    // The rounds go through the six orders of the three runs. A run that starts after a small one
-    // (the parse-only pass, or another input's) starts on memory that a virtual machine's host may
-    // have taken back meanwhile, and pays for it again, while a run right after a compile reuses
-    // what that compile just freed. So each mode leads, and follows each other mode, equally often
-    // over six rounds; the first three let each mode lead once.
+    // The rounds go through the six orders of the three runs. Without a wait, a run that starts
+    // after a small one (the parse-only pass, or another input's) starts on memory that a virtual
+    // machine's host may have taken back meanwhile, and pays for it again, while a run right after
+    // a compile reuses what that compile just freed. So each mode leads, and follows each other
+    // mode, equally often over six rounds; the first three let each mode lead once.
     const modes = { json: [compiler, ['--json', entry]], text: [compiler, [entry]], parse: [parseOnly, roots] };
     try {
       for (const mode of roundOrders[r % roundOrders.length]) {
