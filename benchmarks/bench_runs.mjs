@@ -40,7 +40,8 @@ export function measuredRun(measure, work, command, args, tag) {
 }
 
 // The order of the blocks (2^order pages) in which a virtio balloon that reports free pages gives
-// this machine's freed memory back to its host, or null when there is none (or no Linux sysfs to
+// this machine's freed memory back to its host, or null when nothing is given back (no such
+// balloon, an order above the kernel's largest free block of 2^10 pages, or no Linux sysfs to
 // tell). The host backs such a block again only when it is touched next, and the guest's kernel
 // pays for that in the system time of whoever touches it.
 export function freePageReportingOrder() {
@@ -52,7 +53,8 @@ export function freePageReportingOrder() {
       if (fs.readFileSync(path.join(at, 'device'), 'utf8').trim() !== '0x0005') continue;  // balloon
       if (!fs.existsSync(path.join(at, 'driver'))) continue;
       if (fs.readFileSync(path.join(at, 'features'), 'utf8')[reportingFeatureBit] !== '1') continue;
-      return Number(fs.readFileSync('/sys/module/page_reporting/parameters/page_reporting_order', 'utf8').trim());
+      const order = Number(fs.readFileSync('/sys/module/page_reporting/parameters/page_reporting_order', 'utf8').trim());
+      return order <= 10 ? order : null;
     }
   } catch {
     // No sysfs, or not this layout: nothing known.

@@ -46,9 +46,7 @@ const keep = option('--keep', null);
 const busy = process.argv.includes('--busy');
 const copies = Number(option('--copies', String(Math.max(1, os.availableParallelism() - 1))));
 const reportingOrder = freePageReportingOrder();
-// An order above the kernel's largest free block (2^10 pages) reports nothing.
-const hostTakesFreedMemory = reportingOrder !== null && reportingOrder <= 10;
-const settleSeconds = Number(option('--settle', hostTakesFreedMemory && !busy ? '10' : '0'));
+const settleSeconds = Number(option('--settle', reportingOrder !== null && !busy ? '10' : '0'));
 if (!(settleSeconds >= 0)) {
   console.error('--settle takes a number of seconds, 0 or more');
   process.exit(2);
@@ -113,7 +111,7 @@ console.log(`start-up: peak ${(startUpKiB / 1024).toFixed(1)} MiB compiling a on
 const inputs = cases.map((input) => ({ input, name: `${input.kind}:${input.size}`, ...generate(input),
   rounds: { json: [], text: [], parse: [] } }));
 if (busy) console.log(`busy: ${copies} other processes compile the same input during each measured run`);
-if (hostTakesFreedMemory) {
+if (reportingOrder !== null) {
   console.log(`this machine's host takes back freed memory (free page reporting, blocks of 2^${reportingOrder} pages); ` +
     (settleSeconds > 0 ? `each measured run waits ${settleSeconds} s first` : 'the runs do not wait for it (--settle 0)'));
 }
