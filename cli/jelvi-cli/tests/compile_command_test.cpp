@@ -24,7 +24,7 @@ RunResult run(const std::vector<std::string> &args, CompileOutcome outcome) {
 std::string json_string(const std::string &text) { return nlohmann::json(text).dump(); }
 
 SourceRef span(std::string source_id, size_t line, size_t column, size_t end_line, size_t end_column) {
-  return SourceRef{std::move(source_id), 10, 20, line, column, end_line, end_column};
+  return SourceSpan{std::move(source_id), 10, 20, line, column, end_line, end_column};
 }
 
 TEST(CompileCommand, RequestErrorsEndWithExitCodeTwoWithOrWithoutJson) {

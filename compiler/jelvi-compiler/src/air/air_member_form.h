@@ -4,8 +4,9 @@
 //
 // air_member_form(value, form) sorts a member value by its type into one of the JSON forms and
 // calls the matching handler of `form`: text, shared_text, boolean, number, enumeration, data (a
-// whole JSON value), record, optional, list or map. The writers and the reader are handlers of
-// this one sorting, so a new member type is taught to all of them in one place.
+// whole JSON value), record, span (a SourceRef, whose JSON form is the record SourceSpan), optional,
+// list or map. The writers and the reader are handlers of this one sorting, so a new member type is
+// taught to all of them in one place.
 //
 // The writers go one step further: emit_air_member turns every form into JSON events for a sink,
 // so the value builder, the event tape and the text writer (in either key order) share the one
@@ -74,6 +75,8 @@ decltype(auto) air_member_form(T& value, Form& form) {
     return form.data(value);
   } else if constexpr (AirRecord<M>) {
     return form.record(value);
+  } else if constexpr (std::is_same_v<M, SourceRef>) {
+    return form.span(value);
   } else if constexpr (is_optional<M>) {
     return form.optional(value);
   } else if constexpr (is_list<M>) {
@@ -202,6 +205,28 @@ void emit_air_record(AirEmitted<Sink, R>& record, Sink sink) {
   }
 }
 
+// A span as the object of its full-width record, in the sink's order: the identity as the member
+// it is (a sink may keep it by address), the positions by value.
+template <class Sink>
+void emit_source_ref(AirEmitted<Sink, SourceRef>& span, Sink sink) {
+  constexpr std::size_t kCount = air_field_count<SourceSpan>;
+  const std::array<std::uint64_t, kCount> positions{
+      0, span.start_byte(), span.end_byte(), span.start_line(), span.start_column(), span.end_line(),
+      span.end_column()};
+  static_assert(kCount == 7, "an identity and six positions");
+  sink.begin_object();
+  for (std::size_t i = 0; i < kCount; ++i) {
+    const std::size_t member = Sink::kKeyOrder ? kAirKeyOrder<SourceSpan>[i] : i;
+    if constexpr (Sink::kKeys) sink.member_key(kAirEmitRows<SourceSpan, Sink>[i].key);
+    if (member == 0) {
+      emit_air_member<Sink, SharedText>(span.source_id, sink);
+    } else {
+      sink.unsigned_value(positions[member]);
+    }
+  }
+  sink.end_object();
+}
+
 // The handlers of the JSON forms that turn each into events for `Sink`.
 template <class Sink>
 struct AirEmitForm {
@@ -238,6 +263,10 @@ struct AirEmitForm {
   template <class R>
   void record(R& value) {
     emit_air_record<Sink, std::remove_const_t<R>>(value, sink);
+  }
+  template <class S>
+  void span(S& value) {
+    emit_source_ref<Sink>(value, sink);
   }
   template <class O>
   void optional(O& value) {

@@ -1,7 +1,8 @@
 #pragma once
 
-// One table per AIR record (and SourceRef): for each member, in declaration order, its JSON key, its
-// omission rule, the member pointer and, for number members, the word the reader's messages use.
+// One table per AIR record (and SourceSpan, the form a SourceRef is written and read in): for each
+// member, in declaration order, its JSON key, its omission rule, the member pointer and, for number
+// members, the word the reader's messages use.
 // The writers and both reader forms are generic walks over these tables, so a member is described
 // exactly once.
 //
@@ -34,7 +35,7 @@ enum class AirOmission : std::uint8_t {
   NullWhenAbsent,     // always written; an absent optional as null
 };
 
-// Which number a number member holds: the span members of SourceRef are machine sizes, the others
+// Which number a number member holds: the span members of SourceSpan are machine sizes, the others
 // 64-bit values. On 64-bit targets both are the same C++ type, so the tables say it explicitly.
 enum class AirNumberWord : std::uint8_t {
   NotANumber,
@@ -142,6 +143,10 @@ struct AirRecordTable;
 template <class R>
 concept AirRecord = requires { AirRecordTable<R>::fields; };
 
+// A record, or a span: its JSON form is the record SourceSpan, in both directions.
+template <class R>
+concept AirRecordForm = AirRecord<R> || std::is_same_v<R, SourceRef>;
+
 template <AirRecord R>
 inline constexpr std::size_t air_field_count =
     std::tuple_size_v<std::remove_cvref_t<decltype(AirRecordTable<R>::fields)>>;
@@ -179,17 +184,17 @@ constexpr bool air_member_is_written(const Member& value, AirOmission omission) 
 // ---- The tables, in the order of the records in air_document.h ------------------------------------
 
 template <>
-struct AirRecordTable<SourceRef> {
+struct AirRecordTable<SourceSpan> {
   static constexpr std::string_view name = "SourceRef";
   static constexpr AirUnknownKeys unknown_keys = AirUnknownKeys::Skip;
   static constexpr auto fields = std::make_tuple(
-      air_field("source_id", &SourceRef::source_id, AirOmission::Always),
-      air_size_field("start_byte", &SourceRef::start_byte),
-      air_size_field("end_byte", &SourceRef::end_byte),
-      air_size_field("start_line", &SourceRef::start_line),
-      air_size_field("start_column", &SourceRef::start_column),
-      air_size_field("end_line", &SourceRef::end_line),
-      air_size_field("end_column", &SourceRef::end_column));
+      air_field("source_id", &SourceSpan::source_id, AirOmission::Always),
+      air_size_field("start_byte", &SourceSpan::start_byte),
+      air_size_field("end_byte", &SourceSpan::end_byte),
+      air_size_field("start_line", &SourceSpan::start_line),
+      air_size_field("start_column", &SourceSpan::start_column),
+      air_size_field("end_line", &SourceSpan::end_line),
+      air_size_field("end_column", &SourceSpan::end_column));
 };
 
 template <>
@@ -660,7 +665,7 @@ struct AirRecordTable<AirDocument> {
 
 // Every record with a table, in the order above: X(Record) per record (for explicit instantiation).
 #define JELVI_AIR_RECORDS(X)                                                                       \
-  X(SourceRef) X(AirModule) X(AirImport) X(AirRunLimit) X(AirBudgets) X(AirEnumVariant)            \
+  X(SourceSpan) X(AirModule) X(AirImport) X(AirRunLimit) X(AirBudgets) X(AirEnumVariant)            \
   X(AirTypeField) X(AirType) X(AirMemory) X(AirConstant) X(AirParameter) X(AirSignature)           \
   X(AirFunction) X(AirApprovalPolicy) X(AirMemoryAccess) X(AirMemoryScope) X(AirTool) X(AirUseRef) \
   X(AirSkill) X(AirCallableBy) X(AirAgent) X(AirStrategy) X(AirTriggerEvent) X(AirTriggerArgument) \

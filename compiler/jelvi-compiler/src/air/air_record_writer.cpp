@@ -107,7 +107,7 @@ class AirTapeSink {
 
   void whole(SourceRef& span) {
     if (rewrite_ != nullptr) rewrite_->span(span);
-    emit_air_record<AirTapeSink, SourceRef>(span, *this);
+    emit_source_ref<AirTapeSink>(span, *this);
   }
   void whole(JsonValue& data) {
     if (rewrite_ != nullptr) rewrite_->data(data);

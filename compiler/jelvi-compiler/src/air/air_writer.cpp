@@ -19,7 +19,7 @@ void write_air_document_value_text(const AirDocument& document, JsonTextWriter& 
 }
 
 JsonValue write_source_ref_value(const SourceRef& source_ref) {
-  return write_air_record_value(source_ref);
+  return write_air_record_value(source_ref.span());
 }
 
 }  // namespace jelvi

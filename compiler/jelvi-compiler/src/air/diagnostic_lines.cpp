@@ -24,9 +24,9 @@ void append_diagnostic_line(std::string& out, const Diagnostic& diagnostic,
   if (const auto& span = diagnostic.source_ref) {
     out += span->source_id;
     out += ':';
-    append_position(out, span->start_line, span->start_column);
+    append_position(out, span->start_line(), span->start_column());
     out += '-';
-    append_position(out, span->end_line, span->end_column);
+    append_position(out, span->end_line(), span->end_column());
   } else {
     out += entry_path;
   }
@@ -39,7 +39,7 @@ bool append_warning_line(std::string& out, const Diagnostic& warning) {
   if (!span) return false;
   out += span->source_id;
   out += ':';
-  append_position(out, span->start_line, span->start_column);
+  append_position(out, span->start_line(), span->start_column());
   out += ": warning ";
   append_code_and_message(out, warning);
   return true;

@@ -96,6 +96,13 @@ struct AirReadForm {
     // The member holds its empty value, as a record just made would.
     return read_air_record_into(std::move(value), out);
   }
+  std::optional<AirReadError> span(SourceRef& out) {
+    // Read at full width, then narrowed where the positions fit.
+    SourceSpan read;
+    if (auto failure = read_air_record_into(std::move(value), read)) return failure;
+    out = read;
+    return std::nullopt;
+  }
   template <class O>
   std::optional<AirReadError> optional(O& out) {
     // Null is absent; every other value reads as for a required member, in place.

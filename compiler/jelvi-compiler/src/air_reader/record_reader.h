@@ -60,12 +60,12 @@ AirReadResult<T> read_air_value(JsonValue&& value, AirNumberWord number_word = A
 
 // A record in either form: an array goes to the array form, an object to the object form; any
 // other value is refused by its kind alone.
-template <AirRecord R>
+template <AirRecordForm R>
 AirReadResult<R> read_air_record(JsonTape& tape) {
   return read_air_value<R>(tape);
 }
 
-template <AirRecord R>
+template <AirRecordForm R>
 AirReadResult<R> read_air_record(JsonValue&& value) {
   return read_air_value<R>(std::move(value));
 }

@@ -34,13 +34,13 @@ void CstConverter::push_formatted_diagnostic(ParseDiagnosticCode code, TSNode no
 SourceRef CstConverter::node_source_ref(TSNode node) const {
   const TSPoint start = ts_node_start_point(node);
   const TSPoint end = ts_node_end_point(node);
-  return SourceRef{.source_id = source_id_,
-                   .start_byte = ts_node_start_byte(node),
-                   .end_byte = ts_node_end_byte(node),
-                   .start_line = start.row,
-                   .start_column = start.column,
-                   .end_line = end.row,
-                   .end_column = end.column};
+  return SourceSpan{.source_id = source_id_,
+                    .start_byte = ts_node_start_byte(node),
+                    .end_byte = ts_node_end_byte(node),
+                    .start_line = start.row,
+                    .start_column = start.column,
+                    .end_line = end.row,
+                    .end_column = end.column};
 }
 
 std::string CstConverter::node_text(TSNode node) const {

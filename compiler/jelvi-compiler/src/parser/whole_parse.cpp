@@ -40,11 +40,11 @@ std::size_t stretch_end(std::string_view source, std::uint32_t error) {
 }
 
 // The empty span at byte `at`.
-SourceRef empty_span_at(const std::string &source_id, std::string_view source, std::size_t at) {
+SourceSpan empty_span_at(const std::string &source_id, std::string_view source, std::size_t at) {
   const std::string_view before = source.substr(0, at);
   const std::size_t line_start = before.rfind('\n') + 1;  // 0 when there is no line feed
   const auto line = static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
-  return SourceRef{source_id, at, at, line, at - line_start, line, at - line_start};
+  return SourceSpan{source_id, at, at, line, at - line_start, line, at - line_start};
 }
 
 ParseDiagnostic report_first_error(TSParser *parser, const std::string &source_id,
@@ -71,7 +71,7 @@ WholeParse parse_whole_bounded(TSParser *parser, const std::string &source_id,
     // Not parsed: the nesting alone rules the text out, at the first level past the depth the
     // conversion accepts.
     const std::uint32_t at = *find_bracket_nesting_past(source, kMaxSyntaxTreeDepth);
-    SourceRef where = empty_span_at(source_id, source, at);
+    SourceSpan where = empty_span_at(source_id, source, at);
     where.end_byte += 1;
     where.end_column += 1;
     parse.diagnostic = too_deep_at(std::move(where));

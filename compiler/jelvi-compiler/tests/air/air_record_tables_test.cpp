@@ -25,7 +25,7 @@ std::string expected_members();
     return members;                           \
   }
 
-JELVI_EXPECT_MEMBERS(SourceRef,
+JELVI_EXPECT_MEMBERS(SourceSpan,
                      "source_id start_byte end_byte start_line start_column end_line end_column")
 JELVI_EXPECT_MEMBERS(AirDocument,
                      "air_schema_version air_capability_profile air_json_profile required_features* "
@@ -90,7 +90,7 @@ JELVI_EXPECT_MEMBERS(AirTracePoint, "id owner_ref anchor_kind node_id? source_re
 #undef JELVI_EXPECT_MEMBERS
 
 using AllRecords =
-    std::tuple<SourceRef, AirDocument, AirModule, AirImport, AirBudgets, AirRunLimit, AirDefinitions,
+    std::tuple<SourceSpan, AirDocument, AirModule, AirImport, AirBudgets, AirRunLimit, AirDefinitions,
                AirType, AirTypeField, AirEnumVariant, AirMemory, AirConstant, AirFunction,
                AirSignature, AirParameter, AirTool, AirApprovalPolicy, AirMemoryAccess, AirSkill,
                AirAgent, AirCallableBy, AirMemoryScope, AirUseRef, AirStrategy, AirTrigger,
@@ -98,7 +98,7 @@ using AllRecords =
                AirFlowGraph, AirFlowNode, AirFlowEdge, AirExpression, AirRecordField, AirFailurePath,
                AirTracePoint>;
 
-static_assert(std::tuple_size_v<AllRecords> == 36, "the 35 AIR records and SourceRef");
+static_assert(std::tuple_size_v<AllRecords> == 36, "the 35 AIR records and SourceSpan");
 
 // Calls visit(std::type_identity<R>{}) for every record type R: tags, not record values, so no
 // record is built or copied for the walk.

@@ -126,7 +126,7 @@ RecordCase record_case(const char* what, const R& record, std::string expected) 
 }
 
 SourceRef span_a() {
-  return SourceRef{.source_id = "a.jv", .start_byte = 1, .end_byte = 2, .start_line = 3,
+  return SourceSpan{.source_id = "a.jv", .start_byte = 1, .end_byte = 2, .start_line = 3,
                    .start_column = 4, .end_line = 5, .end_column = 6};
 }
 

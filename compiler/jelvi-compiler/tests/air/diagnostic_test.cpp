@@ -55,7 +55,7 @@ TEST(DiagnosticCodes, TextAndJsonFormsAreTheSameWord) {
 }
 
 SourceRef sample_span() {
-  return SourceRef{.source_id = "/abs/src/app.jv", .start_byte = 5, .end_byte = 9,
+  return SourceSpan{.source_id = "/abs/src/app.jv", .start_byte = 5, .end_byte = 9,
                    .start_line = 3, .start_column = 1, .end_line = 4, .end_column = 0};
 }
 
@@ -106,7 +106,7 @@ TEST(DiagnosticLines, DiagnosticsAndWarnings) {
 
   Diagnostic warning = new_diagnostic(
       DiagnosticCode::AgentCapabilityDescriptionRequired, "Add a description",
-      SourceRef{.source_id = "src/app.jv", .start_line = 3, .start_column = 1});
+      SourceSpan{.source_id = "src/app.jv", .start_line = 3, .start_column = 1});
   std::string warnings;
   EXPECT_TRUE(append_warning_line(warnings, warning));
   warning.source_ref.reset();

@@ -218,7 +218,7 @@ AirDefinitions full_definitions() {
 }  // namespace
 
 SourceRef fixture_span(std::size_t i) {
-  return SourceRef{.source_id = "src/app.jv",
+  return SourceSpan{.source_id = "src/app.jv",
                    .start_byte = 10 * i,
                    .end_byte = 10 * i + 4,
                    .start_line = i,

@@ -16,7 +16,7 @@
 
 namespace jelvi::testing {
 
-inline const SourceRef kFixtureSpan{.source_id = "a.jv",
+inline const SourceRef kFixtureSpan = SourceSpan{.source_id = "a.jv",
                                     .start_byte = 0,
                                     .end_byte = 1,
                                     .start_line = 0,
@@ -56,7 +56,7 @@ inline std::string expand_fixture(std::string_view text) {
 inline JsonValue fixture(std::string_view text) { return parse_json(expand_fixture(text)); }
 
 // A record read from a fixture; fails the test when the read fails.
-template <AirRecord R>
+template <AirRecordForm R>
 R read_fixture(std::string_view text) {
   auto read = read_air_record<R>(fixture(text));
   EXPECT_TRUE(read.ok()) << text << ": " << (read.ok() ? "" : read.error().message);
@@ -64,7 +64,7 @@ R read_fixture(std::string_view text) {
 }
 
 // "ok" or the error message of reading a fixture.
-template <AirRecord R>
+template <AirRecordForm R>
 std::string outcome(std::string_view text) {
   return read_outcome<R>(fixture(text));
 }

@@ -70,7 +70,7 @@ TEST(Frame, SourceRefInTheObjectForm) {
 }
 
 TEST(Frame, SourceRefReadsItsValuesInBothForms) {
-  const SourceRef expected{.source_id = "dir/a.jv",
+  const SourceRef expected = SourceSpan{.source_id = "dir/a.jv",
                            .start_byte = 18446744073709551615u,
                            .end_byte = 2,
                            .start_line = 3,

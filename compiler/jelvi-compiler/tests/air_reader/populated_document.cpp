@@ -26,6 +26,10 @@ class Populator {
       value = counter_ * 1'000'003u;
     } else if constexpr (AirEnum<T>) {
       value = static_cast<T>(counter_ % air_enum_count<T>);
+    } else if constexpr (std::is_same_v<T, SourceRef>) {
+      SourceSpan span;
+      fill(span);
+      value = span;
     } else if constexpr (std::is_same_v<T, JsonValue>) {
       value = JsonValue::object();
       value["n"] = counter_;

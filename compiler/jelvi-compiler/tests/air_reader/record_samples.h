@@ -16,6 +16,10 @@ namespace jelvi::testing {
 template <AirRecord R>
 JsonValue sample_elements();
 
+// The record whose table gives R's JSON form: R itself, or SourceSpan for a span.
+template <AirRecordForm R>
+using JsonRecordOf = std::conditional_t<std::is_same_v<R, SourceRef>, SourceSpan, R>;
+
 template <class Member>
 JsonValue sample_member() {
   using namespace air_table_detail;
@@ -35,6 +39,8 @@ JsonValue sample_member() {
     return JsonValue(true);
   } else if constexpr (AirEnum<Member>) {
     return JsonValue(std::string(AirEnumTraits<Member>::names[0]));
+  } else if constexpr (std::is_same_v<Member, SourceRef>) {
+    return sample_elements<SourceSpan>();
   } else {
     return sample_elements<Member>();
   }
@@ -85,15 +91,16 @@ JsonValue sample_object() {
 
 // "ok" for a record that reads, else the error message. Defined once, in record_samples.cpp, for
 // every record, so the test files share one copy.
-template <AirRecord R>
+template <AirRecordForm R>
 std::string read_outcome(JsonValue value);
 
 #define JELVI_AIR_DECLARE_READ_OUTCOME(Record) \
   extern template std::string read_outcome<Record>(JsonValue);
 JELVI_AIR_RECORDS(JELVI_AIR_DECLARE_READ_OUTCOME)
+JELVI_AIR_DECLARE_READ_OUTCOME(SourceRef)
 #undef JELVI_AIR_DECLARE_READ_OUTCOME
 
-template <AirRecord R>
+template <AirRecordForm R>
 std::string read_outcome_of_text(std::string_view json) {
   return read_outcome<R>(parse_json(json));
 }

@@ -25,14 +25,14 @@ struct RecordProbe {
   std::string (*read_object_with)(const std::vector<std::string>&, std::string_view extra_key);
 };
 
-template <AirRecord R>
+template <AirRecordForm R>
 RecordProbe probe() {
   return {
       read_outcome<R>,
-      [](std::size_t count) { return read_outcome<R>(sample_prefix<R>(count)); },
+      [](std::size_t count) { return read_outcome<R>(sample_prefix<testing::JsonRecordOf<R>>(count)); },
       [](const std::vector<std::string>& keys, std::string_view extra_key) {
         JsonValue object = JsonValue::object();
-        for (const std::string& key : keys) object[key] = sample_field_value<R>(key);
+        for (const std::string& key : keys) object[key] = sample_field_value<testing::JsonRecordOf<R>>(key);
         // A value that no member would accept: an unknown key's value must never be read.
         if (!extra_key.empty()) object[std::string(extra_key)] = testing::parse_json("[1, {\"x\": null}]");
         return read_outcome<R>(std::move(object));

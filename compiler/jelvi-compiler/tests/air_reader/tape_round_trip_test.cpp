@@ -173,7 +173,7 @@ void put_on_tape(const JsonValue& value, JsonTape& tape,
   }
 }
 
-template <AirRecord R>
+template <AirRecordForm R>
 std::string tape_outcome(std::string_view json, const std::vector<std::string_view>& data_keys) {
   JsonTape tape;
   put_on_tape(fixture(json), tape, data_keys);

@@ -90,8 +90,11 @@ TEST(DocumentRoundTrip, RelativizerRewritesEachSpanWhateverCopyOfItsIdItHolds) {
   SourceIdRelativizer relativize("/p");
   const SourceId app("/p/src/app.jv");
   const SourceId elsewhere("/elsewhere/app.jv");
-  std::vector<SourceRef> spans = {{app},       {app}, {elsewhere}, {app}, {SourceId("/p/src/app.jv")},
-                                  {SourceId()}, {elsewhere}, {SourceId("/p/lib.jv")}, {app}};
+  std::vector<SourceRef> spans;
+  for (const SourceId& id : {app, app, elsewhere, app, SourceId("/p/src/app.jv"), SourceId(), elsewhere,
+                             SourceId("/p/lib.jv"), app}) {
+    spans.push_back(SourceSpan{id});
+  }
   const std::vector<std::string> expected = {"src/app.jv", "src/app.jv",        "/elsewhere/app.jv",
                                              "src/app.jv", "src/app.jv",        "",
                                              "/elsewhere/app.jv", "lib.jv", "src/app.jv"};

@@ -32,7 +32,7 @@ TEST(FinishAirDocument, IdsUnderTheRootBecomeRelativeAndTheWarningsCarryThem) {
   EXPECT_EQ(warning.code, DiagnosticCode::AgentCapabilityDescriptionRequired);
   ASSERT_TRUE(warning.source_ref.has_value());
   EXPECT_EQ(warning.source_ref->source_id, "src/main.jv");
-  EXPECT_EQ(warning.source_ref->start_line, 3u);
+  EXPECT_EQ(warning.source_ref->start_line(), 3u);
   EXPECT_EQ(warning.message,
             "Add a description to `tool:main/Lookup` before exposing it to a decision provider through "
             "`agent:main/Helper`");

@@ -13,7 +13,7 @@ namespace jelvi::testing {
 // `source`.
 inline AirDocument undescribed_tool_document(const std::string &source, const std::string &tool_source) {
   const auto at = [](std::string source_id, std::size_t line, std::size_t column) {
-    return SourceRef{std::move(source_id), 5, 9, line, column, line, column + 4};
+    return SourceSpan{std::move(source_id), 5, 9, line, column, line, column + 4};
   };
   AirDocument document;
   document.module = AirModule{"module:main", "main", at(source, 0, 0)};

@@ -14,7 +14,7 @@ using testing_support::kOneMebibyte;
 using testing_support::run_with_stack;
 
 SourceRef at(std::size_t byte) {
-  return SourceRef{.source_id = "m.jv", .start_byte = byte, .end_byte = byte + 1};
+  return SourceSpan{.source_id = "m.jv", .start_byte = byte, .end_byte = byte + 1};
 }
 
 Expression name(std::string text, std::size_t byte = 0) {

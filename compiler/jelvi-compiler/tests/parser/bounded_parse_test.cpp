@@ -116,8 +116,8 @@ TEST(BoundedParse, BracketsNestedFarPastTheLimitAreRefusedAtTheFirstLevelPastIt)
     EXPECT_EQ(span_text(*outcome.diagnostics[0].source_ref),
               "1:" + std::to_string(at - 9) + "-1:" + std::to_string(at - 8))
         << open;
-    EXPECT_EQ(outcome.diagnostics[0].source_ref->start_byte, at) << open;
-    EXPECT_EQ(outcome.diagnostics[0].source_ref->end_byte, at + 1) << open;
+    EXPECT_EQ(outcome.diagnostics[0].source_ref->start_byte(), at) << open;
+    EXPECT_EQ(outcome.diagnostics[0].source_ref->end_byte(), at + 1) << open;
   }
 }
 

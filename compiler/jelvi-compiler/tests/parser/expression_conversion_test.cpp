@@ -239,8 +239,8 @@ TEST(ExpressionSpans, CoverTheirNodes) {
   EXPECT_EQ(span_text(access.source_ref), "1:16-1:19");
   EXPECT_EQ(span_text(access.as<FieldAccessExpression>().field.source_ref), "1:18-1:19");
   EXPECT_EQ(access.source_ref.source_id, "m.jv");
-  EXPECT_EQ(access.source_ref.start_byte, 25u);
-  EXPECT_EQ(access.source_ref.end_byte, 28u);
+  EXPECT_EQ(access.source_ref.start_byte(), 25u);
+  EXPECT_EQ(access.source_ref.end_byte(), 28u);
 }
 
 TEST(ExpressionSpans, OptionalNoneTypeHasItsOwnSpan) {

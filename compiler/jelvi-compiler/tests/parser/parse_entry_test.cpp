@@ -57,7 +57,7 @@ TEST(ParseEntry, MissingTokenIsNamedMissing) {
             "without ERROR or MISSING nodes");
   ASSERT_TRUE(diagnostic.source_ref);
   // A missing node has no width.
-  EXPECT_EQ(diagnostic.source_ref->start_byte, diagnostic.source_ref->end_byte);
+  EXPECT_EQ(diagnostic.source_ref->start_byte(), diagnostic.source_ref->end_byte());
 }
 
 TEST(ParseEntry, HintLeadsTheMessage) {
@@ -105,8 +105,8 @@ TEST(ParseEntry, ColumnsCountBytes) {
   const ParseDiagnostic diagnostic =
       only_diagnostic(parse_text("module a\ndefine A as Text = \"\xC3\xA9\" )\n"));
   ASSERT_TRUE(diagnostic.source_ref);
-  EXPECT_EQ(diagnostic.source_ref->start_line, 1u);
-  EXPECT_GE(diagnostic.source_ref->start_column, 23u);
+  EXPECT_EQ(diagnostic.source_ref->start_line(), 1u);
+  EXPECT_GE(diagnostic.source_ref->start_column(), 23u);
 }
 
 // Node texts are copied only when they are valid UTF-8. A source with a bad byte somewhere still
@@ -186,8 +186,8 @@ TEST(ConvertSource, RootWithAnErrorIsRefusedWithTheHintAlone) {
             "`function` is pure and does not accept a `uses` clause. Call pure functions directly "
             "in its `do` block; use a `skill` or `strategy` to compose governed capabilities.");
   ASSERT_TRUE(outcome.diagnostics[0].source_ref);
-  EXPECT_EQ(outcome.diagnostics[0].source_ref->start_byte, 0u);
-  EXPECT_EQ(outcome.diagnostics[0].source_ref->end_byte, source.size());
+  EXPECT_EQ(outcome.diagnostics[0].source_ref->start_byte(), 0u);
+  EXPECT_EQ(outcome.diagnostics[0].source_ref->end_byte(), source.size());
   EXPECT_FALSE(outcome.syntax_tree.has_value());
 }
 
@@ -223,8 +223,8 @@ TEST(FindErrorNode, ReportsTheInnerRecoveryNodeFirst) {
   const std::optional<ParseDiagnostic> diagnostic =
       check_syntax_errors("m.jv", source, ts_tree_root_node(tree));
   ASSERT_TRUE(diagnostic && diagnostic->source_ref);
-  EXPECT_EQ(diagnostic->source_ref->start_byte, ts_node_start_byte(*found));
-  EXPECT_EQ(diagnostic->source_ref->end_byte, ts_node_end_byte(*found));
+  EXPECT_EQ(diagnostic->source_ref->start_byte(), ts_node_start_byte(*found));
+  EXPECT_EQ(diagnostic->source_ref->end_byte(), ts_node_end_byte(*found));
   ts_tree_delete(tree);
   ts_parser_delete(parser);
 }

@@ -119,8 +119,8 @@ TEST(SourceFile, EmptyTextReportsOnlyTheMissingModuleAtByteZero) {
   EXPECT_EQ(diagnostic.code, ParseDiagnosticCode::MissingModuleDeclaration);
   EXPECT_EQ(diagnostic.message, kNoModule);
   ASSERT_TRUE(diagnostic.source_ref);
-  EXPECT_EQ(diagnostic.source_ref->start_byte, 0u);
-  EXPECT_EQ(diagnostic.source_ref->end_byte, 0u);
+  EXPECT_EQ(diagnostic.source_ref->start_byte(), 0u);
+  EXPECT_EQ(diagnostic.source_ref->end_byte(), 0u);
   EXPECT_EQ(span_text(*diagnostic.source_ref), "0:0-0:0");
   EXPECT_EQ(diagnostic.source_ref->source_id, "m.jv");
   EXPECT_FALSE(outcome.syntax_tree.has_value());

@@ -318,8 +318,8 @@ TEST(StatementRecords, LongElseIfChainNestsInSourceOrder) {
               "c" + std::to_string(index));
     EXPECT_EQ(statements_text(if_statement.then_body), "(give int:" + std::to_string(index) + ")");
     // Each nested `if` has its own span, starting at its `if` after the `else`.
-    EXPECT_EQ(if_statement.source_ref.start_line, 3u + 2u * index);
-    EXPECT_EQ(if_statement.source_ref.start_column, index == 0 ? 8u : 13u);
+    EXPECT_EQ(if_statement.source_ref.start_line(), 3u + 2u * index);
+    EXPECT_EQ(if_statement.source_ref.start_column(), index == 0 ? 8u : 13u);
     statements = &if_statement.else_body;
   }
   EXPECT_EQ(statements_text(*statements), "(stop)");

@@ -340,8 +340,8 @@ std::string source_file_text(const SourceFileAst &source_file) {
 }
 
 std::string span_text(const SourceRef &source_ref) {
-  return std::to_string(source_ref.start_line) + ":" + std::to_string(source_ref.start_column) +
-         "-" + std::to_string(source_ref.end_line) + ":" + std::to_string(source_ref.end_column);
+  return std::to_string(source_ref.start_line()) + ":" + std::to_string(source_ref.start_column()) +
+         "-" + std::to_string(source_ref.end_line()) + ":" + std::to_string(source_ref.end_column());
 }
 
 std::string diagnostic_text(const ParseDiagnostic &diagnostic) {

@@ -11,7 +11,7 @@ namespace jelvi {
 namespace {
 
 SourceRef agent_span(std::size_t line) {
-  return SourceRef{.source_id = "src/app.jv", .start_line = line};
+  return SourceSpan{.source_id = "src/app.jv", .start_line = line};
 }
 
 AirAgent agent(std::string name, std::vector<std::string> uses,

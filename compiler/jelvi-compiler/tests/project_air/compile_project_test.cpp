@@ -18,8 +18,8 @@ std::vector<std::string> texts(const CompileOutcome &outcome) {
     std::string text(diagnostic_code_name(diagnostic.code));
     if (diagnostic.source_ref) {
       text += " " + diagnostic.source_ref->source_id + ":" +
-              std::to_string(diagnostic.source_ref->start_line) + ":" +
-              std::to_string(diagnostic.source_ref->start_column);
+              std::to_string(diagnostic.source_ref->start_line()) + ":" +
+              std::to_string(diagnostic.source_ref->start_column());
     }
     result.push_back(text + " " + diagnostic.message);
   }
@@ -29,7 +29,7 @@ std::vector<std::string> texts(const CompileOutcome &outcome) {
 TEST(ConvertParseDiagnostics, MapsEveryCodeAndKeepsMessageAndSpan) {
   for (std::size_t number = 0; number < kParseDiagnosticCodeCount; ++number) {
     const auto code = static_cast<ParseDiagnosticCode>(number);
-    const SourceRef span{.source_id = "a.jv", .start_byte = 3, .end_byte = 5};
+    const SourceRef span = SourceSpan{.source_id = "a.jv", .start_byte = 3, .end_byte = 5};
     std::vector<Diagnostic> diagnostics{Diagnostic{"earlier", std::nullopt, DiagnosticCode::AstError}};
     convert_parse_diagnostics({ParseDiagnostic{"message", span, code}}, diagnostics);
     ASSERT_EQ(diagnostics.size(), 2u);

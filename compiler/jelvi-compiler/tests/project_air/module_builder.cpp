@@ -22,7 +22,7 @@ std::string ModuleBuilder::key(const std::string &kind, const std::string &name)
 
 SourceRef ModuleBuilder::fresh_span() {
   const std::size_t line = next_line_++;
-  return SourceRef{.source_id = "/src/" + document_.module.name + ".jv",
+  return SourceSpan{.source_id = "/src/" + document_.module.name + ".jv",
                    .start_byte = line * 100,
                    .end_byte = line * 100 + 10,
                    .start_line = line,

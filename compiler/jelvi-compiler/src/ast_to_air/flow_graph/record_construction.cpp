@@ -120,7 +120,7 @@ LoweredValue unresolved_record(FlowGraphBuilder& builder, const std::string& typ
                                const SourceRef& source_ref) {
   report(builder, DiagnosticCode::UnknownRecordType,
          fill_message("unknown local record type `{}`", {type_name}), source_ref);
-  return {"unresolved:record:" + type_name + ":" + std::to_string(source_ref.start_byte),
+  return {"unresolved:record:" + type_name + ":" + std::to_string(source_ref.start_byte()),
           std::nullopt, false};
 }
 

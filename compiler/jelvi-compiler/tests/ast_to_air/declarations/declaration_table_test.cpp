@@ -140,7 +140,7 @@ define Log as Text = "x"
   EXPECT_EQ(table.symbols.at("Log").output_type, "builtin:Text");
   ASSERT_EQ(table.diagnostics.size(), 3u);
   // The second memory Log is the one reported, not the first.
-  EXPECT_EQ(table.diagnostics[1].source_ref->start_line, 5u);
+  EXPECT_EQ(table.diagnostics[1].source_ref->start_line(), 5u);
 }
 
 TEST(DeclarationTable, ImportEntries) {
@@ -260,8 +260,8 @@ enum Color
             (Lines{"DuplicateEnumVariant [red] duplicate enum member `red`",
                    "DuplicateEnumVariant [red] duplicate enum member `red`"}));
   ASSERT_EQ(table.diagnostics.size(), 2u);
-  EXPECT_EQ(table.diagnostics[0].source_ref->start_line, 4u);
-  EXPECT_EQ(table.diagnostics[1].source_ref->start_line, 5u);
+  EXPECT_EQ(table.diagnostics[0].source_ref->start_line(), 4u);
+  EXPECT_EQ(table.diagnostics[1].source_ref->start_line(), 5u);
   EXPECT_EQ(sorted_keys(table.enum_members.at("type:m/Color")), (Lines{"green", "red"}));
   EXPECT_FALSE(table.record_fields.contains("type:m/Color"));
 }

@@ -22,12 +22,12 @@ SourceFileAst parse_module(std::string_view source) {
 }
 
 std::string_view spanned_text(std::string_view source, const SourceRef &source_ref) {
-  if (source_ref.start_byte > source_ref.end_byte || source_ref.end_byte > source.size()) {
-    ADD_FAILURE() << "span [" << source_ref.start_byte << ", " << source_ref.end_byte
+  if (source_ref.start_byte() > source_ref.end_byte() || source_ref.end_byte() > source.size()) {
+    ADD_FAILURE() << "span [" << source_ref.start_byte() << ", " << source_ref.end_byte()
                   << ") lies outside the source";
     return "<outside>";
   }
-  return source.substr(source_ref.start_byte, source_ref.end_byte - source_ref.start_byte);
+  return source.substr(source_ref.start_byte(), source_ref.end_byte() - source_ref.start_byte());
 }
 
 std::string diagnostic_line(std::string_view source, const Diagnostic &diagnostic) {
@@ -50,7 +50,7 @@ std::vector<std::string> diagnostic_lines(std::string_view source,
 }
 
 SourceRef span_on_line(std::size_t line) {
-  return SourceRef{.source_id = "m.jv",
+  return SourceSpan{.source_id = "m.jv",
                    .start_byte = line * 100,
                    .end_byte = line * 100 + 7,
                    .start_line = line,

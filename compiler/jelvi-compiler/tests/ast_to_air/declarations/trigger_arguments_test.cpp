@@ -195,7 +195,7 @@ TEST(TriggerArguments, PayloadContract) {
   const std::optional<AirTriggerPayloadContract> generated =
       build_payload_contract(map, std::nullopt);
   ASSERT_TRUE(generated.has_value());
-  EXPECT_EQ(generated->source_ref, (SourceRef{.source_id = "<generated>",
+  EXPECT_EQ(generated->source_ref, (SourceSpan{.source_id = "<generated>",
                                               .start_byte = 0,
                                               .end_byte = 0,
                                               .start_line = 1,

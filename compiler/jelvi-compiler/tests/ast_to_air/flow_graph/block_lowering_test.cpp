@@ -79,7 +79,7 @@ TEST(ChildBlock, EmptyListWithBindingConnectsOnlyTheBindNode) {
   FlowGraphBuilder builder = begin_flow_graph(
       table, FlowGraphContext{
                  .owner_ref = "strategy:m/S", .graph_id = "graph:strategy:m/S", .body = &block});
-  SourceRef span{.source_id = "m.jv", .start_byte = 1, .end_byte = 2};
+  SourceRef span = SourceSpan{.source_id = "m.jv", .start_byte = 1, .end_byte = 2};
   const ChildBinding binding{"name", "builtin:Text", "value:other", span};
   FlowFragment result = lower_child_block(builder, "parent", AirFlowEdgeRole::True, {}, &binding);
   ASSERT_EQ(builder.nodes.size(), 1u);
@@ -107,7 +107,7 @@ TEST(ChildBlock, EmptyListWithoutBindingPassesTheParentExitThrough) {
 }
 
 TEST(ExitEdges, OneEdgePerExitInOrder) {
-  SourceRef span{.source_id = "m.jv", .start_byte = 5, .end_byte = 9};
+  SourceRef span = SourceSpan{.source_id = "m.jv", .start_byte = 5, .end_byte = 9};
   std::vector<AirFlowEdge> edges =
       build_exit_edges({{"a", AirFlowEdgeRole::Next}, {"b", AirFlowEdgeRole::False}}, "c", span);
   EXPECT_EQ(edges, (std::vector<AirFlowEdge>{{"a", "c", AirFlowEdgeRole::Next, span},

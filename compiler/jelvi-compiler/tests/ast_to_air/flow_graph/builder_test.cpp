@@ -88,7 +88,7 @@ TEST(FlowGraphBuilder, MakeExpressionSetsOnlyKindOperandsTypeAndSpan) {
       begin_flow_graph(table, FlowGraphContext{.owner_ref = "skill:shop/refund",
                                                .graph_id = "graph:skill:shop/refund",
                                                .body = &block});
-  SourceRef span{.source_id = "x.jv", .start_byte = 3, .end_byte = 9};
+  SourceRef span = SourceSpan{.source_id = "x.jv", .start_byte = 3, .end_byte = 9};
   LoweredValue value = make_expression(builder, AirExpressionKind::TextJoin, {"a", "b"},
                                        std::string("builtin:Text"), span);
   value = make_expression(builder, AirExpressionKind::TextJoin, {}, std::nullopt, span);
@@ -122,7 +122,7 @@ TEST(FlowGraphBuilder, BodyWhoseOnlyStatementFailsHasNoEntryAndNoEmptyGraphRepor
 TEST(FlowGraphBuilder, BodyWithoutNodesAndWithoutReportsIsAnEmptyGraph) {
   DeclarationTable table;
   Block block;
-  block.source_ref = SourceRef{.source_id = "x.jv", .start_byte = 4, .end_byte = 8};
+  block.source_ref = SourceSpan{.source_id = "x.jv", .start_byte = 4, .end_byte = 8};
   FlowGraphBuilder builder = begin_flow_graph(
       table, FlowGraphContext{
                  .owner_ref = "strategy:m/S", .graph_id = "graph:strategy:m/S", .body = &block});

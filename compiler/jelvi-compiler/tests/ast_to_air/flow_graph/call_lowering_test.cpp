@@ -151,7 +151,7 @@ class HandBuiltCall {
   }
 
   static SourceRef span_at(std::size_t byte) {
-    return SourceRef{.source_id = "m.jv", .start_byte = byte, .end_byte = byte + 1};
+    return SourceSpan{.source_id = "m.jv", .start_byte = byte, .end_byte = byte + 1};
   }
   // `with <name> as <value>`, where the value is an Int literal or, for a non-digit text, a name.
   void add(const std::string& name, const std::string& value) {

@@ -79,7 +79,7 @@ std::string join(const std::vector<Text>& items) {
 }
 
 std::string line_of(const std::optional<SourceRef>& source_ref) {
-  return source_ref ? "@L" + std::to_string(source_ref->start_line + 1) : "@-";
+  return source_ref ? "@L" + std::to_string(source_ref->start_line() + 1) : "@-";
 }
 
 }  // namespace
@@ -254,10 +254,10 @@ std::string expressions_text(const LoweredBody& body) {
 }
 
 std::string span_text(const LoweredBody& body, const SourceRef& source_ref) {
-  if (source_ref.end_byte > body.source.size() || source_ref.start_byte > source_ref.end_byte) {
+  if (source_ref.end_byte() > body.source.size() || source_ref.start_byte() > source_ref.end_byte()) {
     return "<span out of source>";
   }
-  return body.source.substr(source_ref.start_byte, source_ref.end_byte - source_ref.start_byte);
+  return body.source.substr(source_ref.start_byte(), source_ref.end_byte() - source_ref.start_byte());
 }
 
 std::string diagnostics_text(const LoweredBody& body) {

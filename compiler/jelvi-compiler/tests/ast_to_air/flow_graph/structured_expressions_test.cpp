@@ -195,7 +195,7 @@ TEST(Records, CopyWithoutFieldsListsNoField) {
   FlowGraphBuilder builder = begin_flow_graph(
       table, FlowGraphContext{.owner_ref = "strategy:m/S", .graph_id = "g", .body = &block});
   builder.scope.bind("t", std::string("type:m/T"));
-  SourceRef span{.source_id = "m.jv", .start_byte = 7};
+  SourceRef span = SourceSpan{.source_id = "m.jv", .start_byte = 7};
   Expression copy(RecordCopyExpression{box(Expression(ValueIdentifierExpression{"t"}, span)), {}},
                   span);
   LoweredValue value = infer_expression(builder, copy, ValueContext::Expression);

@@ -80,7 +80,7 @@ SourceRef span_of(std::string_view source, std::string_view snippet, std::size_t
     ADD_FAILURE() << "snippet not in source: " << snippet;
     return SourceRef{};
   }
-  SourceRef span{
+  SourceSpan span{
       .source_id = std::string(kSourceId), .start_byte = start, .end_byte = start + snippet.size()};
   const auto line_and_column = [&](std::size_t offset, std::size_t &line, std::size_t &column) {
     line = 0;

@@ -263,8 +263,8 @@ TEST(ModuleFrame, SkillCallingAnUndeclaredToolIsReported) {
   EXPECT_EQ(diagnostic.code, DiagnosticCode::CapabilityNotDeclaredInUses);
   EXPECT_EQ(diagnostic.message, "`tool:app/Fetch` is not declared in `skill:app/Look` uses");
   ASSERT_TRUE(diagnostic.source_ref.has_value());
-  EXPECT_EQ(diagnostic.source_ref->start_byte,
-            span_of(source, "Fetch\n            into").start_byte);
+  EXPECT_EQ(diagnostic.source_ref->start_byte(),
+            span_of(source, "Fetch\n            into").start_byte());
   EXPECT_FALSE(run.result.document.has_value());
 }
 
