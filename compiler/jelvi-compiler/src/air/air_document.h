@@ -316,7 +316,7 @@ struct AirRecordField {
 };
 
 struct AirExpression {
-  std::string id{};
+  SharedText id{};
   AirExpressionKind kind{};
   BoxedOptional<std::string> value_ref{};
   BoxedOptional<std::string> literal_text{};

@@ -127,9 +127,9 @@ SharedText take_node_id(FlowGraphBuilder& builder) {
   return numbered_id<SharedText>("node:", builder.graph_id.text(), builder.node_counter);
 }
 
-std::string take_expression_id(FlowGraphBuilder& builder) {
+SharedText take_expression_id(FlowGraphBuilder& builder) {
   ++builder.expression_counter;
-  return numbered_id<std::string>("expression:", builder.graph_id.text(), builder.expression_counter);
+  return numbered_id<SharedText>("expression:", builder.graph_id.text(), builder.expression_counter);
 }
 
 AirFlowNode make_flow_node(SharedText id, AirFlowNodeKind kind, SharedText trace_point_ref,

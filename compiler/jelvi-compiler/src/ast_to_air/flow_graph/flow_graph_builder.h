@@ -88,7 +88,7 @@ LoweredValue push_expression(FlowGraphBuilder& builder, AirExpression expression
 
 // Advance the counter of their kind and form the next id.
 SharedText take_node_id(FlowGraphBuilder& builder);
-std::string take_expression_id(FlowGraphBuilder& builder);
+SharedText take_expression_id(FlowGraphBuilder& builder);
 
 // A node with only id, kind, trace point and span set.
 AirFlowNode make_flow_node(SharedText id, AirFlowNodeKind kind, SharedText trace_point_ref,
