@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <new>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -17,6 +19,9 @@ namespace jelvi {
 // one bumps a count. The compile runs on one thread at a time, so the count is a plain integer.
 class SharedText {
  public:
+  // The longest text a shared copy holds; a longer one is refused with std::length_error.
+  static constexpr std::size_t kMaxSize = 0xFFFFFFFFu;
+
   SharedText() = default;
   SharedText(std::string_view text) : block_(Block::make({text})) {}
   SharedText(const std::string& text) : SharedText(std::string_view(text)) {}
@@ -79,19 +84,25 @@ class SharedText {
   friend std::ostream& operator<<(std::ostream& out, const SharedText& text) { return out << text.text(); }
 
  private:
-  // The count and the length, with the bytes right behind them in the same block.
+  // The count and the length, with the bytes right behind them in the same block. Both are 32-bit:
+  // tens of thousands of ids are held this way, and the header is a sixth of a typical one. No
+  // text this system shares comes near 4 GiB (sources are refused from there on), and holders are
+  // at least 8 bytes each, so neither field can overflow before memory runs out.
   struct Block {
-    std::size_t count;
-    std::size_t size;
+    std::uint32_t count;
+    std::uint32_t size;
 
     const char* chars() const { return reinterpret_cast<const char*>(this + 1); }
     // Null for an empty text, which holds no block.
     static Block* make(std::initializer_list<std::string_view> pieces) {
       std::size_t size = 0;
-      for (std::string_view piece : pieces) size += piece.size();
+      for (std::string_view piece : pieces) {
+        if (piece.size() > kMaxSize - size) throw std::length_error("a shared text of 4 GiB or more");
+        size += piece.size();
+      }
       if (size == 0) return nullptr;
       void* memory = ::operator new(sizeof(Block) + size);
-      Block* block = new (memory) Block{1, size};
+      Block* block = new (memory) Block{1, static_cast<std::uint32_t>(size)};
       char* at = reinterpret_cast<char*>(block + 1);
       for (std::string_view piece : pieces) {
         if (piece.empty()) continue;  // an empty view may hold no address to copy from

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,6 +51,17 @@ TEST(SharedText, JoinedHoldsThePiecesInOrderAndNothingWhenAllAreEmpty) {
   EXPECT_EQ(SharedText::joined({"", "a", "", "bc"}), "abc");
   EXPECT_TRUE(SharedText::joined({"", std::string_view()}).empty());
   EXPECT_TRUE(SharedText::joined({}).empty());
+}
+
+// The length is held in 32 bits: a longer text is refused before anything is allocated or read, so
+// views that only claim such lengths show it.
+TEST(SharedText, RefusesATextOfFourGibibytesOrMore) {
+  const char byte = 'x';
+  const std::string_view too_long(&byte, SharedText::kMaxSize + 1);
+  EXPECT_THROW(SharedText{too_long}, std::length_error);
+  const std::string_view half(&byte, SharedText::kMaxSize / 2 + 1);
+  EXPECT_THROW(SharedText::joined({half, half}), std::length_error);
+  EXPECT_THROW(SharedText::joined({std::string_view(&byte, 1), too_long}), std::length_error);
 }
 
 }  // namespace

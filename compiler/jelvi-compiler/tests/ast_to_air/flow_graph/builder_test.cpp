@@ -61,7 +61,9 @@ TEST(FlowGraphBuilder, RecordsThatNameAnIdShareItsCopy) {
   const auto& traces = body.finished.trace_points;
   for (const AirTracePoint& trace : traces) {
     EXPECT_TRUE(trace.owner_ref.shares_text_with(graph.id)) << trace.id;
-    if (trace.node_id) EXPECT_NE(node_named(*trace.node_id), nullptr) << trace.id;
+    if (trace.node_id) {
+      EXPECT_NE(node_named(*trace.node_id), nullptr) << trace.id;
+    }
   }
   for (const AirFlowNode& node : graph.nodes) {
     for (const SharedText& ref : node.trace_point_refs) {
