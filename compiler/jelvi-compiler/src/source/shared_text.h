@@ -86,8 +86,9 @@ class SharedText {
  private:
   // The count and the length, with the bytes right behind them in the same block. Both are 32-bit:
   // tens of thousands of ids are held this way, and the header is a sixth of a typical one. No
-  // text this system shares comes near 4 GiB (sources are refused from there on), and holders are
-  // at least 8 bytes each, so neither field can overflow before memory runs out.
+  // text this system shares comes near 4 GiB (sources are refused from there on). The most holders
+  // one text has are the spans of one source; 2^32 of them would take 128 GiB for the spans alone,
+  // far more than any compile here can hold.
   struct Block {
     std::uint32_t count;
     std::uint32_t size;
