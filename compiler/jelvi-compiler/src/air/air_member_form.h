@@ -210,9 +210,10 @@ void emit_air_record(AirEmitted<Sink, R>& record, Sink sink) {
 template <class Sink>
 void emit_source_ref(AirEmitted<Sink, SourceRef>& span, Sink sink) {
   constexpr std::size_t kCount = air_field_count<SourceSpan>;
+  // By member position; the first member is the identity, which is not a number.
   const std::array<std::uint64_t, kCount> positions{
-      0, span.start_byte(), span.end_byte(), span.start_line(), span.start_column(), span.end_line(),
-      span.end_column()};
+      0,                   span.start_byte(), span.end_byte(), span.start_line(),
+      span.start_column(), span.end_line(),   span.end_column()};
   static_assert(kCount == 7, "an identity and six positions");
   sink.begin_object();
   for (std::size_t i = 0; i < kCount; ++i) {

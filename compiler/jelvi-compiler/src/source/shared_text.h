@@ -98,7 +98,9 @@ class SharedText {
     static Block* make(std::initializer_list<std::string_view> pieces) {
       std::size_t size = 0;
       for (std::string_view piece : pieces) {
-        if (piece.size() > kMaxSize - size) throw std::length_error("a shared text of 4 GiB or more");
+        if (piece.size() > kMaxSize - size) {
+          throw std::length_error("a shared text of 4 GiB or more");
+        }
         size += piece.size();
       }
       if (size == 0) return nullptr;

@@ -39,9 +39,8 @@ class SourceRef {
   SourceRef(const SourceRef& other) : source_id(other.source_id), slots_(other.slots_) {
     if (other.is_wide()) store_box(new Positions(*other.box()));
   }
-  SourceRef(SourceRef&& other) noexcept : source_id(std::move(other.source_id)), slots_(other.slots_) {
-    other.slots_ = {};
-  }
+  SourceRef(SourceRef&& other) noexcept
+      : source_id(std::move(other.source_id)), slots_(std::exchange(other.slots_, {})) {}
   SourceRef& operator=(const SourceRef& other) {
     if (this != &other) {
       SourceRef copy(other);
@@ -88,7 +87,9 @@ class SourceRef {
         return;
       }
     }
-    for (std::size_t i = 0; i < positions.size(); ++i) slots_[i] = static_cast<std::uint32_t>(positions[i]);
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+      slots_[i] = static_cast<std::uint32_t>(positions[i]);
+    }
   }
 
   void swap(SourceRef& other) noexcept {
@@ -123,12 +124,15 @@ class SourceRef {
     slots_[0] = kWideMark;
     std::memcpy(&slots_[kBoxSlot], &box, sizeof box);
   }
-  std::size_t position(std::size_t index) const { return is_wide() ? (*box())[index] : slots_[index]; }
+  std::size_t position(std::size_t index) const {
+    return is_wide() ? (*box())[index] : slots_[index];
+  }
 
   std::array<std::uint32_t, kPositions> slots_{};
 };
 
-static_assert(sizeof(void*) <= sizeof(std::uint32_t) * 4, "the box's address fits the slots after the mark");
+static_assert(sizeof(void*) <= sizeof(std::uint32_t) * 4,
+              "the box's address fits the slots after the mark");
 
 // The span of a trigger payload contract that has no position of its own.
 inline SourceRef generated_source_ref() {
