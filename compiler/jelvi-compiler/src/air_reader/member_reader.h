@@ -13,6 +13,7 @@
 // turns into reader recursion.
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -22,6 +23,7 @@
 
 #include "air/air_enums.h"
 #include "air/air_member_form.h"
+#include "air/air_record_layout.h"
 #include "air/air_record_tables.h"
 #include "air_reader/air_read_error.h"
 #include "air_reader/read_messages.h"
@@ -58,6 +60,58 @@ template <AirRecord R>
 std::optional<AirReadError> read_air_record_into(JsonTapeValue&& value, R& record);
 
 namespace air_reader_detail {
+
+// A span as the record writers lay it out: an object of its seven keys in key order, the identity
+// a shared text and the positions unsigned numbers. A document holds tens of thousands of spans,
+// so this form is read in one pass here; it reads exactly as the record reader would read it. Any
+// other form (a value replayed from JSON text, a key missing or added, a value of another kind)
+// is left where it is, untaken, for the record reader and its messages.
+inline bool read_laid_out_span(JsonTapeCursor& cursor, SourceRef& out) {
+  if (cursor.event() != JsonTapeEvent::BeginObject) return false;
+  constexpr std::size_t kCount = air_field_count<SourceSpan>;
+  static_assert(kCount == 7, "an identity and six positions");
+  const std::size_t start = cursor.position();
+  const SharedText* identity = nullptr;
+  std::array<std::uint64_t, kCount> positions{};  // by member position; 0 is the identity
+  cursor.advance();
+  for (std::size_t i = 0; i < kCount; ++i) {
+    const std::size_t member = kAirKeyOrder<SourceSpan>[i];
+    const std::string_view key = kAirRecordKeys<SourceSpan>[member];
+    bool laid_out = cursor.event() == JsonTapeEvent::Key;
+    if (laid_out) {
+      const std::string_view met = cursor.text();
+      laid_out = met.size() == key.size() && (met.data() == key.data() || met == key);
+    }
+    if (laid_out) {
+      cursor.advance();
+      if (member == 0) {
+        identity = cursor.event() == JsonTapeEvent::Text ? cursor.shared_text() : nullptr;
+        laid_out = identity != nullptr;
+      } else {
+        laid_out = cursor.event() == JsonTapeEvent::Unsigned;
+        if (laid_out) positions[member] = cursor.word();
+      }
+    }
+    if (!laid_out) {
+      cursor.rewind(start);
+      return false;
+    }
+    cursor.advance();
+  }
+  if (cursor.event() != JsonTapeEvent::EndObject) {
+    cursor.rewind(start);
+    return false;
+  }
+  cursor.advance();
+  if (identity != &out.source_id) out.source_id = *identity;
+  out.set_positions(SourceSpan{.start_byte = positions[1],
+                               .end_byte = positions[2],
+                               .start_line = positions[3],
+                               .start_column = positions[4],
+                               .end_line = positions[5],
+                               .end_column = positions[6]});
+  return true;
+}
 
 // The handlers of the JSON forms that read each from the value at a tape cursor.
 struct AirReadForm {
@@ -97,6 +151,7 @@ struct AirReadForm {
     return read_air_record_into(std::move(value), out);
   }
   std::optional<AirReadError> span(SourceRef& out) {
+    if (read_laid_out_span(value.cursor(), out)) return std::nullopt;
     // Read at full width, then narrowed where the positions fit.
     SourceSpan read;
     if (auto failure = read_air_record_into(std::move(value), read)) return failure;

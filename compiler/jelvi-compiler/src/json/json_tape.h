@@ -194,6 +194,11 @@ class JsonTapeCursor {
   void advance() {
     if (position_ < tape_.used_) ++position_;
   }
+  // Goes back to a position this cursor has passed, for a reader that looked ahead without taking
+  // anything and leaves the value to another reader.
+  void rewind(std::size_t position) {
+    if (position < position_) position_ = position;
+  }
   // Steps over one whole value (a scalar, or an object or array with all it holds). Returns false,
   // having moved as far as the tape allowed, when the cursor is not at a value or the tape ends
   // or is misnested inside it.

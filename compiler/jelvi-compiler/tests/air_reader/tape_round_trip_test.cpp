@@ -261,32 +261,60 @@ TEST(TapeRoundTrip, JsonDataReadsAsFromAJsonValue) {
   EXPECT_FALSE(read.value().default_value.has_value());
 }
 
+// How a span's identity is put on a tape: as a text of its own (as a value replayed from JSON text
+// puts it), or as the writers put it, by the address of a shared text. The second is the form the
+// reader takes in one pass; every tape must read the same in both.
+enum class IdentityForm { OwnText, Shared };
+
+void put_identity(JsonTape& tape, IdentityForm form, std::string_view text) {
+  static const SharedText kFirst("a.jv");
+  static const SharedText kSecond("b.jv");
+  if (form == IdentityForm::OwnText) {
+    tape.copied_text(text);
+    return;
+  }
+  tape.shared_text(text == kFirst.text() ? kFirst : kSecond);
+}
+
 // Events put on a tape, kept as steps so that a test can cut, widen and replace them.
-using TapeStep = std::function<void(JsonTape&)>;
+using TapeStep = std::function<void(JsonTape&, IdentityForm)>;
+
+void identity_step(JsonTape& tape, IdentityForm form) { put_identity(tape, form, "a.jv"); }
 
 // One valid SourceRef's events.
 std::vector<TapeStep> source_ref_steps() {
   std::vector<TapeStep> steps;
-  steps.push_back([](JsonTape& t) { t.begin_object(); });
+  steps.push_back([](JsonTape& t, IdentityForm) { t.begin_object(); });
   const char* keys[] = {"end_byte", "end_column", "end_line", "source_id",
                         "start_byte", "start_column", "start_line"};
   for (const char* key : keys) {
-    steps.push_back([key](JsonTape& t) { t.lasting_key(key); });
+    steps.push_back([key](JsonTape& t, IdentityForm) { t.lasting_key(key); });
     if (std::string_view(key) == "source_id") {
-      steps.push_back([](JsonTape& t) { t.text("a.jv"); });
+      steps.push_back(identity_step);
     } else {
-      steps.push_back([](JsonTape& t) { t.unsigned_value(1); });
+      steps.push_back([](JsonTape& t, IdentityForm) { t.unsigned_value(1); });
     }
   }
-  steps.push_back([](JsonTape& t) { t.end_object(); });
+  steps.push_back([](JsonTape& t, IdentityForm) { t.end_object(); });
   return steps;
 }
 
+// "ok" or the error message of reading the steps' tape as a span, the same with the identity in
+// either form; a span read is also checked against the one read with the other form.
 std::string steps_outcome(const std::vector<TapeStep>& steps) {
-  JsonTape tape;
-  for (const TapeStep& step : steps) step(tape);
-  auto read = read_air_record<SourceRef>(tape);
-  return read.ok() ? std::string("ok") : read.error().message;
+  std::optional<SourceSpan> spans[2];
+  std::string outcomes[2];
+  for (const IdentityForm form : {IdentityForm::OwnText, IdentityForm::Shared}) {
+    JsonTape tape;
+    for (const TapeStep& step : steps) step(tape, form);
+    auto read = read_air_record<SourceRef>(tape);
+    const auto at = static_cast<std::size_t>(form);
+    outcomes[at] = read.ok() ? std::string("ok") : read.error().message;
+    if (read.ok()) spans[at] = read.value().span();
+  }
+  EXPECT_EQ(outcomes[0], outcomes[1]);
+  EXPECT_EQ(spans[0], spans[1]);
+  return outcomes[0];
 }
 
 TEST(TapeRoundTrip, MisshapenTapesGiveErrors) {
@@ -314,39 +342,70 @@ TEST(TapeRoundTrip, MisshapenTapesGiveErrors) {
       {"a value with no key",
        [&] {
          auto steps = whole;
-         steps.insert(steps.begin() + 1, [](JsonTape& t) { t.null_value(); });
+         steps.insert(steps.begin() + 1, [](JsonTape& t, IdentityForm) { t.null_value(); });
          return steps;
        },
        "invalid type: null, expected a key or end of map"},
       {"an event after the record",
        [&] {
          auto steps = whole;
-         steps.push_back([](JsonTape& t) { t.null_value(); });
+         steps.push_back([](JsonTape& t, IdentityForm) { t.null_value(); });
          return steps;
        },
        "invalid type: null, expected end of input"},
       {"an unknown key whose value is misnested",
        [&] {
          auto steps = whole;
-         steps.insert(steps.end() - 1, {[](JsonTape& t) { t.lasting_key("zz"); },
-                                        [](JsonTape& t) { t.begin_array(0); },
-                                        [](JsonTape& t) { t.end_object(); }});
+         steps.insert(steps.end() - 1, {[](JsonTape& t, IdentityForm) { t.lasting_key("zz"); },
+                                        [](JsonTape& t, IdentityForm) { t.begin_array(0); },
+                                        [](JsonTape& t, IdentityForm) { t.end_object(); }});
          return steps;
        },
        "invalid type: end of map, expected a whole value"},
       {"an array form cut short",
        [] {
-         return std::vector<TapeStep>{[](JsonTape& t) { t.begin_array(1); },
-                                      [](JsonTape& t) { t.text("a.jv"); },
-                                      [](JsonTape& t) { t.end_array(); }};
+         return std::vector<TapeStep>{[](JsonTape& t, IdentityForm) { t.begin_array(1); },
+                                      identity_step,
+                                      [](JsonTape& t, IdentityForm) { t.end_array(); }};
        },
        "invalid length 1, expected struct SourceRef with 7 elements"},
+      {"a position past 32 bits",
+       [&] {
+         auto steps = whole;
+         steps[2] = [](JsonTape& t, IdentityForm) { t.unsigned_value(std::uint64_t{1} << 32); };
+         return steps;
+       },
+       "ok"},
+      {"a negative position",
+       [&] {
+         auto steps = whole;
+         steps[2] = [](JsonTape& t, IdentityForm) { t.integer_value(-1); };
+         return steps;
+       },
+       "invalid value: integer `-1`, expected usize"},
+      {"two keys swapped",
+       [&] {
+         auto steps = whole;
+         std::swap(steps[1], steps[3]);
+         std::swap(steps[2], steps[4]);
+         return steps;
+       },
+       "missing field `end_byte`"},
+      {"an identity that is no text",
+       [&] {
+         auto steps = whole;
+         steps[8] = [](JsonTape& t, IdentityForm) { t.unsigned_value(1); };
+         return steps;
+       },
+       "invalid type: integer `1`, expected a string"},
       {"a map's end for an array's",
        [] {
-         std::vector<TapeStep> steps{[](JsonTape& t) { t.begin_array(7); },
-                                     [](JsonTape& t) { t.text("a.jv"); }};
-         for (int i = 0; i < 6; ++i) steps.push_back([](JsonTape& t) { t.unsigned_value(1); });
-         steps.push_back([](JsonTape& t) { t.end_object(); });
+         std::vector<TapeStep> steps{[](JsonTape& t, IdentityForm) { t.begin_array(7); },
+                                     identity_step};
+         for (int i = 0; i < 6; ++i) {
+           steps.push_back([](JsonTape& t, IdentityForm) { t.unsigned_value(1); });
+         }
+         steps.push_back([](JsonTape& t, IdentityForm) { t.end_object(); });
          return steps;
        },
        "invalid type: end of map, expected end of sequence"},
@@ -398,16 +457,22 @@ TEST(TapeRoundTrip, MutatedTapesGiveARecordOrAnError) {
   std::mt19937_64 random(11);
   auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
   auto random_step = [&]() -> TapeStep {
-    switch (pick(9)) {
-      case 0: return [](JsonTape& t) { t.begin_object(); };
-      case 1: return [](JsonTape& t) { t.end_object(); };
-      case 2: return [n = pick(3)](JsonTape& t) { t.begin_array(n); };
-      case 3: return [](JsonTape& t) { t.end_array(); };
-      case 4: return [key = keys[pick(std::size(keys))]](JsonTape& t) { t.lasting_key(key); };
-      case 5: return [](JsonTape& t) { t.text("b.jv"); };
-      case 6: return [n = pick(3)](JsonTape& t) { t.unsigned_value(n); };
-      case 7: return [](JsonTape& t) { t.null_value(); };
-      default: return [n = pick(3)](JsonTape& t) { t.data(JsonValue(std::uint64_t{n})); };
+    switch (pick(11)) {
+      case 0: return [](JsonTape& t, IdentityForm) { t.begin_object(); };
+      case 1: return [](JsonTape& t, IdentityForm) { t.end_object(); };
+      case 2: return [n = pick(3)](JsonTape& t, IdentityForm) { t.begin_array(n); };
+      case 3: return [](JsonTape& t, IdentityForm) { t.end_array(); };
+      case 4: {
+        const std::string_view key = keys[pick(std::size(keys))];
+        return [key](JsonTape& t, IdentityForm) { t.lasting_key(key); };
+      }
+      case 5: return [](JsonTape& t, IdentityForm form) { put_identity(t, form, "b.jv"); };
+      case 6: return [n = pick(3)](JsonTape& t, IdentityForm) { t.unsigned_value(n); };
+      case 7: return [](JsonTape& t, IdentityForm) { t.null_value(); };
+      case 8: return [](JsonTape& t, IdentityForm) { t.integer_value(-1); };
+      case 9: return [](JsonTape& t, IdentityForm) { t.unsigned_value(std::uint64_t{1} << 32); };
+      default:
+        return [n = pick(3)](JsonTape& t, IdentityForm) { t.data(JsonValue(std::uint64_t{n})); };
     }
   };
   std::size_t records = 0;
