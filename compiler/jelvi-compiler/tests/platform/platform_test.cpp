@@ -137,7 +137,9 @@ TEST(CanonicalPaths, GiveWhatCanonicalPathGivesWhileReusingDirectories) {
     SCOPED_TRACE(path_to_utf8(item.path));
     const auto result = canonical_paths.of(item.path);
     EXPECT_EQ(canonical_text(result), canonical_text(canonical_path(item.path)));
-    if (item.file) EXPECT_EQ(canonical_text(result), path_to_utf8(*item.file));
+    if (item.file) {
+      EXPECT_EQ(canonical_text(result), path_to_utf8(*item.file));
+    }
   }
 }
 
