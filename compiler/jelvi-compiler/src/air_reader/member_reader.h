@@ -70,6 +70,14 @@ inline bool read_laid_out_span(JsonTapeCursor& cursor, SourceRef& out) {
   if (cursor.event() != JsonTapeEvent::BeginObject) return false;
   constexpr std::size_t kCount = air_field_count<SourceSpan>;
   static_assert(kCount == 7, "an identity and six positions");
+  static_assert(kAirRecordKeys<SourceSpan>[0] == "source_id" &&
+                    kAirRecordKeys<SourceSpan>[1] == "start_byte" &&
+                    kAirRecordKeys<SourceSpan>[2] == "end_byte" &&
+                    kAirRecordKeys<SourceSpan>[3] == "start_line" &&
+                    kAirRecordKeys<SourceSpan>[4] == "start_column" &&
+                    kAirRecordKeys<SourceSpan>[5] == "end_line" &&
+                    kAirRecordKeys<SourceSpan>[6] == "end_column",
+                "the positions below are taken by member position");
   const std::size_t start = cursor.position();
   const SharedText* identity = nullptr;
   std::array<std::uint64_t, kCount> positions{};  // by member position; 0 is the identity
