@@ -205,16 +205,40 @@ void emit_air_record(AirEmitted<Sink, R>& record, Sink sink) {
   }
 }
 
+// A span's positions by their member position in SourceSpan's table; position 0 is the identity,
+// which is not a number. The writers and the reader's one-pass span both go through these.
+using SpanPositions = std::array<std::uint64_t, air_field_count<SourceSpan>>;
+static_assert(kAirRecordKeys<SourceSpan> ==
+                  std::array<std::string_view, 7>{"source_id", "start_byte", "end_byte", "start_line",
+                                                  "start_column", "end_line", "end_column"},
+              "the positions below are taken by member position");
+
+inline SpanPositions span_positions(const SourceRef& span) {
+  return {0,
+          span.start_byte(),
+          span.end_byte(),
+          span.start_line(),
+          span.start_column(),
+          span.end_line(),
+          span.end_column()};
+}
+
+// The positions as a span without an identity.
+inline SourceSpan span_at(const SpanPositions& positions) {
+  return SourceSpan{.start_byte = positions[1],
+                    .end_byte = positions[2],
+                    .start_line = positions[3],
+                    .start_column = positions[4],
+                    .end_line = positions[5],
+                    .end_column = positions[6]};
+}
+
 // A span as the object of its full-width record, in the sink's order: the identity as the member
 // it is (a sink may keep it by address), the positions by value.
 template <class Sink>
 void emit_source_ref(AirEmitted<Sink, SourceRef>& span, Sink sink) {
   constexpr std::size_t kCount = air_field_count<SourceSpan>;
-  // By member position; the first member is the identity, which is not a number.
-  const std::array<std::uint64_t, kCount> positions{
-      0,                   span.start_byte(), span.end_byte(), span.start_line(),
-      span.start_column(), span.end_line(),   span.end_column()};
-  static_assert(kCount == 7, "an identity and six positions");
+  const SpanPositions positions = span_positions(span);
   sink.begin_object();
   for (std::size_t i = 0; i < kCount; ++i) {
     const std::size_t member = Sink::kKeyOrder ? kAirKeyOrder<SourceSpan>[i] : i;

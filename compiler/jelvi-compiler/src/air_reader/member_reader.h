@@ -69,18 +69,9 @@ namespace air_reader_detail {
 inline bool read_laid_out_span(JsonTapeCursor& cursor, SourceRef& out) {
   if (cursor.event() != JsonTapeEvent::BeginObject) return false;
   constexpr std::size_t kCount = air_field_count<SourceSpan>;
-  static_assert(kCount == 7, "an identity and six positions");
-  static_assert(kAirRecordKeys<SourceSpan>[0] == "source_id" &&
-                    kAirRecordKeys<SourceSpan>[1] == "start_byte" &&
-                    kAirRecordKeys<SourceSpan>[2] == "end_byte" &&
-                    kAirRecordKeys<SourceSpan>[3] == "start_line" &&
-                    kAirRecordKeys<SourceSpan>[4] == "start_column" &&
-                    kAirRecordKeys<SourceSpan>[5] == "end_line" &&
-                    kAirRecordKeys<SourceSpan>[6] == "end_column",
-                "the positions below are taken by member position");
   const std::size_t start = cursor.position();
   const SharedText* identity = nullptr;
-  std::array<std::uint64_t, kCount> positions{};  // by member position; 0 is the identity
+  SpanPositions positions{};
   cursor.advance();
   for (std::size_t i = 0; i < kCount; ++i) {
     const std::size_t member = kAirKeyOrder<SourceSpan>[i];
@@ -112,12 +103,7 @@ inline bool read_laid_out_span(JsonTapeCursor& cursor, SourceRef& out) {
   }
   cursor.advance();
   if (identity != &out.source_id) out.source_id = *identity;
-  out.set_positions(SourceSpan{.start_byte = positions[1],
-                               .end_byte = positions[2],
-                               .start_line = positions[3],
-                               .start_column = positions[4],
-                               .end_line = positions[5],
-                               .end_column = positions[6]});
+  out.set_positions(span_at(positions));
   return true;
 }
 
