@@ -3,56 +3,17 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
+#include "parser/runtime_memory.h"
+
 namespace jelvi {
 
 namespace {
-
-// The bytes the runtime has asked for on this thread. Only differences are ever used.
-thread_local std::size_t runtime_bytes_requested = 0;
-
-[[noreturn]] void out_of_memory(std::size_t bytes) {
-  std::fprintf(stderr, "tree-sitter failed to allocate %zu bytes\n", bytes);
-  std::abort();
-}
-
-void *counted_malloc(std::size_t bytes) {
-  runtime_bytes_requested += bytes;
-  void *block = std::malloc(bytes);
-  if (bytes > 0 && block == nullptr) out_of_memory(bytes);
-  return block;
-}
-
-void *counted_calloc(std::size_t count, std::size_t size) {
-  runtime_bytes_requested += count * size;
-  void *block = std::calloc(count, size);
-  if (count > 0 && size > 0 && block == nullptr) out_of_memory(count * size);
-  return block;
-}
-
-void *counted_realloc(void *block, std::size_t bytes) {
-  runtime_bytes_requested += bytes;
-  void *moved = std::realloc(block, bytes);
-  if (bytes > 0 && moved == nullptr) out_of_memory(bytes);
-  return moved;
-}
-
-// The runtime's allocator, counting. Installed before the first bounded parse; blocks allocated
-// before that were taken from the same heap, so either side may free them.
-void count_runtime_allocations() {
-  static const bool installed = [] {
-    ts_set_allocator(counted_malloc, counted_calloc, counted_realloc, std::free);
-    return true;
-  }();
-  (void)installed;
-}
 
 struct ParseWatch {
   std::size_t work_start = 0;
@@ -67,7 +28,7 @@ struct ParseWatch {
 // Called by the runtime every hundred or so parse operations; true stops the parse.
 bool watch_parse(TSParseState *state) {
   auto &watch = *static_cast<ParseWatch *>(state->payload);
-  const std::size_t work = runtime_bytes_requested - watch.work_start;
+  const std::size_t work = runtime_bytes_requested() - watch.work_start;
   watch.furthest_byte = std::max(watch.furthest_byte, state->current_byte_offset);
   if (state->has_error && !watch.first_error_byte) {
     watch.first_error_byte = state->current_byte_offset;
@@ -185,9 +146,9 @@ std::optional<std::uint32_t> find_bracket_nesting_past(std::string_view source,
 
 BoundedParse parse_tree_bounded(TSParser *parser, std::string_view source,
                                 std::size_t work_budget, bool stop_at_error) {
-  count_runtime_allocations();
+  install_runtime_allocator();
   ParseWatch watch;
-  watch.work_start = runtime_bytes_requested;
+  watch.work_start = runtime_bytes_requested();
   watch.work_budget = work_budget;
   watch.stop_at_error = stop_at_error;
   BoundedParse parse;

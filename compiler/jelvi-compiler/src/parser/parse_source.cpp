@@ -8,6 +8,7 @@
 #include "parser/bounded_parse.h"
 #include "parser/converters.h"
 #include "parser/parse_in_pieces.h"
+#include "parser/runtime_memory.h"
 #include "parser/syntax_error_hint.h"
 #include "parser/syntax_tree_depth.h"
 #include "parser/tree_sitter_handles.h"
@@ -33,6 +34,20 @@ ParseOutcome single_diagnostic(ParseDiagnostic diagnostic) {
   return outcome;
 }
 
+// The syntax tree of a whole parse, or the first syntax error or too deep node in `root`.
+ParseOutcome check_and_convert(std::string source_id, std::string_view source, TSNode root) {
+  if (std::optional<ParseDiagnostic> syntax_error = check_syntax_errors(source_id, source, root)) {
+    return single_diagnostic(std::move(*syntax_error));
+  }
+  // A tree with an error the walk cannot see is reported by the conversion's own guard.
+  if (!ts_node_has_error(root)) {
+    if (std::optional<ParseDiagnostic> too_deep = check_depth(source_id, source, root)) {
+      return single_diagnostic(std::move(*too_deep));
+    }
+  }
+  return convert_source(std::move(source_id), source, root);
+}
+
 }  // namespace
 
 const TSLanguage *jelvi_language() { return tree_sitter_jelvi(); }
@@ -46,6 +61,9 @@ ParseOutcome parse_source(std::string source_id, std::string_view source,
   // The parser's offsets are 32-bit; a longer text cannot be parsed faithfully.
   if (source.size() > std::numeric_limits<uint32_t>::max()) return report_missing_tree(source_id);
 
+  // The runtime's blocks for this text, its trees and parsers, go when the text is converted.
+  const RuntimeMemoryScope runtime_memory;
+
   // A nest far too deep is not worth parsing in pieces: the whole parse reports it at less cost.
   if (source.size() >= pieces.min_source_bytes &&
       !find_bracket_nesting_past(source, kMaxBracketNesting)) {
@@ -58,20 +76,13 @@ ParseOutcome parse_source(std::string source_id, std::string_view source,
   const ParserHandle parser = new_jelvi_parser();
   WholeParse whole = parse_whole_bounded(parser.get(), source_id, source);
   if (whole.diagnostic) return single_diagnostic(std::move(*whole.diagnostic));
-  const TreeHandle tree = std::move(whole.tree);
+  TreeHandle tree = std::move(whole.tree);
   if (!tree) return report_missing_tree(source_id);
-
   const TSNode root = ts_tree_root_node(tree.get());
-  if (std::optional<ParseDiagnostic> syntax_error = check_syntax_errors(source_id, source, root)) {
-    return single_diagnostic(std::move(*syntax_error));
-  }
-  // A tree with an error the walk cannot see is reported by the conversion's own guard.
-  if (!ts_node_has_error(root)) {
-    if (std::optional<ParseDiagnostic> too_deep = check_depth(source_id, source, root)) {
-      return single_diagnostic(std::move(*too_deep));
-    }
-  }
-  return convert_source(std::move(source_id), source, root);
+  ParseOutcome outcome = check_and_convert(std::move(source_id), source, root);
+  // The tree goes with the scope's memory, without a walk to free it node by node.
+  runtime_memory.drop(tree.release());
+  return outcome;
 }
 
 ParseOutcome parse_project_source(std::string source_id, std::string_view source) {
