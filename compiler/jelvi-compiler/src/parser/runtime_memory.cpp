@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <optional>
 
 namespace jelvi {
 
@@ -45,11 +44,6 @@ std::size_t class_capacity(std::size_t size_class) {
   std::abort();
 }
 
-[[noreturn]] void stale_block() {
-  std::fprintf(stderr, "a tree-sitter block outlived the memory scope it was made in\n");
-  std::abort();
-}
-
 std::uint32_t &header_of(void *block) {
   return *reinterpret_cast<std::uint32_t *>(static_cast<char *>(block) - kHeader);
 }
@@ -57,13 +51,13 @@ std::uint32_t &header_of(void *block) {
 }  // namespace
 
 RuntimeArena::~RuntimeArena() {
-  reset();
-  for (const Chunk &chunk : chunks_) free_chunk(chunk);
+  for (const void *block : large_) std::free(const_cast<void *>(block));
+  for (const Chunk &chunk : chunks_) ::operator delete(chunk.base, std::align_val_t{kWindow});
 }
 
 bool RuntimeArena::in_chunk(const void *block) const {
   const auto address = reinterpret_cast<std::uintptr_t>(block);
-  if (next_ != nullptr && address >= reinterpret_cast<std::uintptr_t>(chunks_[current_].base) &&
+  if (!chunks_.empty() && address >= reinterpret_cast<std::uintptr_t>(chunks_.back().base) &&
       address < reinterpret_cast<std::uintptr_t>(end_)) {
     return true;
   }
@@ -84,14 +78,6 @@ void RuntimeArena::add_chunk() {
   chunks_.push_back(Chunk{static_cast<char *>(base), size});
 }
 
-void RuntimeArena::free_chunk(const Chunk &chunk) {
-  const auto first = reinterpret_cast<std::uintptr_t>(chunk.base) >> kWindowShift;
-  for (std::size_t window = 0; window < chunk.size / kWindow; ++window) {
-    windows_.erase(first + window);
-  }
-  ::operator delete(chunk.base, std::align_val_t{kWindow});
-}
-
 void *RuntimeArena::allocate_small(std::size_t size_class) {
   if (free_lists_.empty()) free_lists_.assign(kClasses, nullptr);
   if (void *block = free_lists_[size_class]) {
@@ -99,13 +85,11 @@ void *RuntimeArena::allocate_small(std::size_t size_class) {
     return block;
   }
   const std::size_t needed = kHeader + class_capacity(size_class);
-  if (next_ == nullptr || static_cast<std::size_t>(end_ - next_) < needed) {
-    // On to the next kept chunk, or a new one; every chunk holds the largest small block.
-    const std::size_t following = next_ == nullptr ? 0 : current_ + 1;
-    if (following == chunks_.size()) add_chunk();
-    current_ = following;
-    next_ = chunks_[current_].base;
-    end_ = next_ + chunks_[current_].size;
+  if (static_cast<std::size_t>(end_ - next_) < needed) {
+    // The rest of the last chunk is left; every chunk holds the largest small block.
+    add_chunk();
+    next_ = chunks_.back().base;
+    end_ = next_ + chunks_.back().size;
   }
   void *block = next_ + kHeader;
   next_ += needed;
@@ -170,32 +154,13 @@ void *RuntimeArena::reallocate(void *block, std::size_t bytes) {
   return moved;
 }
 
-void RuntimeArena::reset() {
-  for (const void *block : large_) std::free(const_cast<void *>(block));
-  large_.clear();
-  free_lists_.clear();
-  std::size_t kept = 0;
-  std::size_t kept_bytes = 0;
-  while (kept < chunks_.size() && kept_bytes + chunks_[kept].size <= kKeptChunkBytes) {
-    kept_bytes += chunks_[kept].size;
-    ++kept;
-  }
-  for (std::size_t index = kept; index < chunks_.size(); ++index) free_chunk(chunks_[index]);
-  chunks_.resize(kept);
-  current_ = 0;
-  next_ = nullptr;
-  end_ = nullptr;
-}
-
 namespace {
 
 thread_local std::size_t bytes_requested = 0;
-// The thread's arena, made by its first scope and kept for the next ones.
-thread_local std::optional<RuntimeArena> thread_arena;
-// The thread's arena while a scope is open.
+// The arena of the scope open on this thread, if any. The arena is the scope's own: an object with
+// a destructor in thread storage is not destroyed safely everywhere (the Windows build's thread
+// storage was freed before the destructor ran).
 thread_local RuntimeArena *open_arena = nullptr;
-
-bool held_by_thread_arena(const void *block) { return thread_arena && thread_arena->owns(block); }
 
 void *runtime_malloc(std::size_t bytes) {
   bytes_requested += bytes;
@@ -218,23 +183,20 @@ void *runtime_calloc(std::size_t count, std::size_t size) {
 
 void *runtime_realloc(void *block, std::size_t bytes) {
   bytes_requested += bytes;
-  if (held_by_thread_arena(block)) {
-    if (open_arena == nullptr) stale_block();
+  if (open_arena != nullptr && (block == nullptr || open_arena->owns(block))) {
     return open_arena->reallocate(block, bytes);
   }
-  if (block == nullptr && open_arena != nullptr) return open_arena->allocate(bytes);
   void *moved = std::realloc(block, bytes);
   if (bytes > 0 && moved == nullptr) out_of_memory(bytes);
   return moved;
 }
 
 void runtime_free(void *block) {
-  if (held_by_thread_arena(block)) {
-    // A block of a scope already closed went with its arena.
-    if (open_arena != nullptr) open_arena->release(block);
-    return;
+  if (open_arena != nullptr && open_arena->owns(block)) {
+    open_arena->release(block);
+  } else {
+    std::free(block);
   }
-  std::free(block);
 }
 
 }  // namespace
@@ -254,15 +216,12 @@ std::size_t runtime_bytes_requested() { return bytes_requested; }
 RuntimeMemoryScope::RuntimeMemoryScope() {
   install_runtime_allocator();
   if (open_arena != nullptr) return;
-  if (!thread_arena) thread_arena.emplace();
-  open_arena = &*thread_arena;
-  opened_ = true;
+  arena_ = std::make_unique<RuntimeArena>();
+  open_arena = arena_.get();
 }
 
 RuntimeMemoryScope::~RuntimeMemoryScope() {
-  if (!opened_) return;
-  open_arena = nullptr;
-  thread_arena->reset();
+  if (arena_ != nullptr) open_arena = nullptr;
 }
 
 void RuntimeMemoryScope::drop(TSTree *tree) const {

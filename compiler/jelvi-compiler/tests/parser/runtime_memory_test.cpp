@@ -1,5 +1,6 @@
 // The runtime's memory: the arena's blocks keep their contents and never overlap, freed blocks are
-// reused, and a scope drops the trees made in it whole while trees from elsewhere are deleted.
+// reused, and a scope drops the trees made in it whole while trees from elsewhere are deleted. The
+// sanitizers' leak check sees any block an arena fails to free.
 
 #include <gtest/gtest.h>
 
@@ -116,17 +117,6 @@ TEST(RuntimeArena, ReallocationKeepsTheBytesAcrossEveryKindOfMove) {
   EXPECT_NE(arena.reallocate(nullptr, 8), nullptr);
 }
 
-TEST(RuntimeArena, ResetForgetsEveryBlockAndKeepsItsFirstChunk) {
-  RuntimeArena arena;
-  void *first = arena.allocate(24);
-  void *large = arena.allocate(100000);
-  for (int i = 0; i < 20000; ++i) (void)arena.allocate(200);  // past the kept chunk bytes
-  arena.reset();
-  EXPECT_FALSE(arena.owns(large));
-  // The first chunk is kept, and carving starts over at its beginning.
-  EXPECT_EQ(arena.allocate(24), first);
-}
-
 // Parses `text` with a parser of its own; the caller deletes or drops the tree.
 TSTree *parse_alone(std::string_view text) {
   const ParserHandle parser = new_jelvi_parser();
@@ -169,7 +159,7 @@ TEST(RuntimeMemoryScope, ATreeFromOutsideIsDeletedAndANestedScopeIsInert) {
 }
 
 TEST(RuntimeMemoryScope, ParsingSourcesOneAfterAnotherGivesEachItsOwnTree) {
-  // Each parse_source has a scope of its own, and reuses the memory the last one left.
+  // Each parse_source has a scope, and an arena, of its own.
   for (int round = 0; round < 3; ++round) {
     const std::string number = std::to_string(round);
     const std::string text =
