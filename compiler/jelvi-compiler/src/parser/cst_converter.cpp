@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "parser/named_children.h"
 #include "source/utf8.h"
 
 namespace jelvi {
@@ -82,7 +83,7 @@ namespace {
 // By index rather than with a tree cursor: the runtime finds the i-th named child by descending
 // through the hidden nodes in between by their counts (a repetition is a balanced tree of them),
 // while a cursor steps through every hidden and anonymous node, and allocates its stack anew for
-// each node. The walk costs about half as much this way.
+// each node. For the first child only, and where the one-pass walk of named_children.h gives up.
 template <typename Visit>
 void visit_named_children(TSNode node, Visit &&visit) {
   const uint32_t count = ts_node_named_child_count(node);
@@ -97,6 +98,13 @@ void visit_named_children(TSNode node, Visit &&visit) {
 std::vector<TSNode> CstConverter::named_children(TSNode node) const {
   std::vector<TSNode> children;
   children.reserve(ts_node_named_child_count(node));
+  // One pass over the children; by index only where hidden nodes nest too deep for it.
+  const auto keep = [](void *payload, TSNode child) {
+    if (syntax_kind(child) == SyntaxKind::Comment) return;
+    static_cast<std::vector<TSNode> *>(payload)->push_back(child);
+  };
+  if (jelvi_visit_named_children(node, keep, &children)) return children;
+  children.clear();
   visit_named_children(node, [&](TSNode child) {
     children.push_back(child);
     return true;

@@ -5,35 +5,29 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
-#include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "corpus_file.h"
 #include "parser/parse_in_pieces.h"
 #include "parser/parse_source.h"
 #include "parser/syntax_node_listing.h"
 #include "built_sources.h"
+#include "repository_sources.h"
 #include "syntax_tree_text.h"
 
 namespace jelvi {
 namespace {
 
 using testing_support::diagnostics_text;
+using testing_support::NamedSource;
 using testing_support::repeat;
 using testing_support::printable;
+using testing_support::repository_sources;
 using testing_support::source_file_text;
 
 constexpr PieceSettings kWhole{std::numeric_limits<std::size_t>::max(), 0};
-
-struct NamedSource {
-  std::string name;
-  std::string text;
-};
 
 // Texts built around the cuts: what a line start carries over from the line before, and errors
 // whose recovery differs between a piece and the whole text.
@@ -84,33 +78,6 @@ std::vector<NamedSource> boundary_sources() {
       {"keyword-like words that cut nothing", "module m\nmemoryA\ndefiner\nmemory B\n"},
       {"trailing blanks after a declaration", "module m\nmemory A   \nmemory B\n"},
   };
-}
-
-std::string read_file(const std::filesystem::path &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Every .jv file of the repository and every text of the grammar's corpus.
-std::vector<NamedSource> repository_sources() {
-  std::vector<NamedSource> sources;
-  const std::filesystem::path root = JELVI_REPOSITORY_DIR;
-  for (const char *dir : {"examples", "tests", "grammar", "compiler", "cli", "benchmarks"}) {
-    for (const auto &entry : std::filesystem::recursive_directory_iterator(root / dir)) {
-      if (entry.is_regular_file() && entry.path().extension() == ".jv") {
-        sources.push_back({entry.path().string(), read_file(entry.path())});
-      }
-    }
-  }
-  for (const grammar_test::CorpusFile &file :
-       grammar_test::read_corpus_dir((root / "grammar/test/corpus").string())) {
-    for (const grammar_test::CorpusCase &corpus_case : file.cases) {
-      sources.push_back({corpus_case.file + ": " + corpus_case.name, corpus_case.source});
-    }
-  }
-  return sources;
 }
 
 // The pieces of `source` either give the whole parse's outcome and tree, node for node, or give
