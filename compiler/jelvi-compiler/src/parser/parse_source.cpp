@@ -20,6 +20,9 @@ namespace {
 
 using Code = ParseDiagnosticCode;
 
+// The largest text whose runtime blocks come from an arena.
+constexpr std::size_t kArenaSourceBytes = std::size_t{64} << 10;
+
 // A diagnostic at the first node deeper than the later stages can safely recurse, if any.
 std::optional<ParseDiagnostic> check_depth(const std::string &source_id, std::string_view source,
                                            TSNode root) {
@@ -61,8 +64,10 @@ ParseOutcome parse_source(std::string source_id, std::string_view source,
   // The parser's offsets are 32-bit; a longer text cannot be parsed faithfully.
   if (source.size() > std::numeric_limits<uint32_t>::max()) return report_missing_tree(source_id);
 
-  // The runtime's blocks for this text, its trees and parsers, go when the text is converted.
-  const RuntimeMemoryScope runtime_memory;
+  // The runtime's blocks for this text, its trees and parsers, go when the text is converted. Only
+  // for a text of a module's usual size: the arena's blocks are larger than the C library's, which
+  // a text built to make the runtime's memory grow would multiply.
+  const RuntimeMemoryScope runtime_memory(source.size() <= kArenaSourceBytes);
 
   // A nest far too deep is not worth parsing in pieces: the whole parse reports it at less cost.
   if (source.size() >= pieces.min_source_bytes &&

@@ -213,9 +213,9 @@ void install_runtime_allocator() {
 
 std::size_t runtime_bytes_requested() { return bytes_requested; }
 
-RuntimeMemoryScope::RuntimeMemoryScope() {
+RuntimeMemoryScope::RuntimeMemoryScope(bool wanted) {
   install_runtime_allocator();
-  if (open_arena != nullptr) return;
+  if (!wanted || open_arena != nullptr) return;
   arena_ = std::make_unique<RuntimeArena>();
   open_arena = arena_.get();
 }

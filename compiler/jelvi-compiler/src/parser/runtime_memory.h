@@ -63,11 +63,11 @@ class RuntimeArena {
 
 // While alive, the runtime's blocks on this thread come from an arena of the scope's own, which
 // goes when the scope closes: a parser, tree or cursor made while it is open must not be used, nor
-// deleted, after it closes. A scope opened inside another is inert: the outer one's arena serves
-// both.
+// deleted, after it closes. A scope opened inside another, or opened with `wanted` false, is inert:
+// the outer one's arena, or the C library, serves.
 class RuntimeMemoryScope {
  public:
-  RuntimeMemoryScope();
+  explicit RuntimeMemoryScope(bool wanted = true);
   RuntimeMemoryScope(const RuntimeMemoryScope &) = delete;
   RuntimeMemoryScope &operator=(const RuntimeMemoryScope &) = delete;
   ~RuntimeMemoryScope();

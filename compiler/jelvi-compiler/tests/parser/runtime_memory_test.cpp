@@ -158,6 +158,20 @@ TEST(RuntimeMemoryScope, ATreeFromOutsideIsDeletedAndANestedScopeIsInert) {
   }
 }
 
+TEST(RuntimeMemoryScope, AnUnwantedScopeLeavesTheBlocksToTheCLibrary) {
+  TSTree *tree = nullptr;
+  {
+    const RuntimeMemoryScope scope(false);
+    tree = parse_alone(kText);
+  }
+  // Nothing went with the scope: the tree is whole, and deleting it frees every block.
+  EXPECT_EQ(std::string(ts_node_type(ts_tree_root_node(tree))), "source_file");
+  {
+    const RuntimeMemoryScope scope(false);
+    scope.drop(tree);  // deleted now: the sanitizers' leak check would see it otherwise
+  }
+}
+
 TEST(RuntimeMemoryScope, ParsingSourcesOneAfterAnotherGivesEachItsOwnTree) {
   // Each parse_source has a scope, and an arena, of its own.
   for (int round = 0; round < 3; ++round) {
