@@ -50,6 +50,8 @@ std::uint32_t &header_of(void *block) {
 
 }  // namespace
 
+RuntimeArena::RuntimeArena() : free_lists_(kClasses, nullptr) {}
+
 RuntimeArena::~RuntimeArena() {
   for (const void *block : large_) std::free(const_cast<void *>(block));
   for (const Chunk &chunk : chunks_) ::operator delete(chunk.base, std::align_val_t{kWindow});
@@ -79,7 +81,6 @@ void RuntimeArena::add_chunk() {
 }
 
 void *RuntimeArena::allocate_small(std::size_t size_class) {
-  if (free_lists_.empty()) free_lists_.assign(kClasses, nullptr);
   if (void *block = free_lists_[size_class]) {
     std::memcpy(&free_lists_[size_class], block, sizeof(void *));
     return block;

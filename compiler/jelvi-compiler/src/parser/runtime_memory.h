@@ -30,7 +30,7 @@ std::size_t runtime_bytes_requested();
 // C library one by one. Every block goes when the arena does.
 class RuntimeArena {
  public:
-  RuntimeArena() = default;
+  RuntimeArena();
   RuntimeArena(const RuntimeArena &) = delete;
   RuntimeArena &operator=(const RuntimeArena &) = delete;
   ~RuntimeArena();
