@@ -30,10 +30,12 @@ export function benchmarkTools(build, compilerOption) {
 
 // One measured run of `command`, its outputs written under `work` with the name `tag`:
 // { exit, cpu, wall, peakKiB, faults, system, stdout, stderr } (the last two are the files).
-export function measuredRun(measure, work, command, args, tag) {
+// With `cpuSlot` (a number) the run is held to one processor, the slot-th of those allowed.
+export function measuredRun(measure, work, command, args, tag, cpuSlot = null) {
   const stdout = path.join(work, `${tag}.stdout`);
   const stderr = path.join(work, `${tag}.stderr`);
-  const result = spawnSync(measure, [stdout, stderr, command, ...args], { encoding: 'utf8' });
+  const pin = cpuSlot === null ? [] : ['--cpu-slot', String(cpuSlot)];
+  const result = spawnSync(measure, [...pin, stdout, stderr, command, ...args], { encoding: 'utf8' });
   if (result.status !== 0) throw new Error(`bench_measure_run failed: ${result.stderr}`);
   const [exit, cpu, wall, peakKiB, faults, system] = result.stdout.trim().split(' ').map(Number);
   return { exit, cpu, wall, peakKiB, faults, system, stdout, stderr };

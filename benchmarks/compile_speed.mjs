@@ -25,6 +25,10 @@
 // mostly do not, which makes the growth between them look steeper than the compiler's own. After
 // the wait every run starts on memory the host has taken back, as a compile started by hand does.
 // The default is 10 seconds where such a balloon is found (and the machine is not --busy), else 0.
+// On a quiet machine the three runs of a round run on one processor, a different one each round:
+// a virtual machine's processors can each run the same work up to half again as fast as another,
+// in spells of seconds to minutes, so runs on different processors would compare their speeds as
+// much as the programs. A busy machine's runs go wherever its scheduler puts them, as a build's do.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -55,8 +59,9 @@ if (!(settleSeconds >= 0)) {
 const work = keep ? path.resolve(keep) : fs.mkdtempSync(path.join(os.tmpdir(), 'jelvi-speed-'));
 fs.mkdirSync(work, { recursive: true });
 
-// One measured run: { exit, cpu, wall, peakKiB, faults } and where its outputs went.
-const run = (command, args, tag) => measuredRun(measure, work, command, args, tag);
+// One measured run: { exit, cpu, wall, peakKiB, faults } and where its outputs went; `cpuSlot`
+// holds it to one processor.
+const run = (command, args, tag, cpuSlot = null) => measuredRun(measure, work, command, args, tag, cpuSlot);
 
 // The load of --busy: `copies` shell loops, each compiling `args` again as soon as the last compile
 // ended, for as long as this process lives (an interrupted benchmark leaves no loop behind for
@@ -111,6 +116,7 @@ console.log(`start-up: peak ${(startUpKiB / 1024).toFixed(1)} MiB compiling a on
 const inputs = cases.map((input) => ({ input, name: `${input.kind}:${input.size}`, ...generate(input),
   rounds: { json: [], text: [], parse: [] } }));
 if (busy) console.log(`busy: ${copies} other processes compile the same input during each measured run`);
+else console.log('quiet: the three runs of a round run on one processor, the next round on the next one');
 if (reportingOrder !== null) {
   console.log(`this machine's host takes back freed memory (free page reporting, blocks of 2^${reportingOrder} pages); ` +
     (settleSeconds > 0 ? `each measured run waits ${settleSeconds} s first` : 'the runs do not wait for it (--settle 0)'));
@@ -132,7 +138,7 @@ for (let r = 0; r < runs; r++) {
       for (const mode of roundOrders[r % roundOrders.length]) {
         const [command, args] = modes[mode];
         if (settleSeconds > 0) pause(settleSeconds * 1000);
-        rounds[mode].push(run(command, args, `${input.kind}-${input.size}.${mode}`));
+        rounds[mode].push(run(command, args, `${input.kind}-${input.size}.${mode}`, busy ? null : r));
       }
     } finally {
       stopLoad(load);

@@ -4,11 +4,19 @@
 // (cpu is user + system; a child killed by a signal shows as 128 + the signal). The system part is
 // shown apart because on a virtual machine it holds the host's cost of handing out fresh memory,
 // which can grow with peak memory faster than the compile's own work does.
-//   bench_measure_run STDOUT_FILE STDERR_FILE COMMAND [ARG...]
+// With --cpu-slot K the command runs on one processor only: the K-th (counted from 0, modulo their
+// number) of those this process may run on. A virtual machine's processors can run the same work
+// at speeds that differ by half and change from one minute to the next, so runs meant to be
+// compared with each other are put on the same one.
+//   bench_measure_run [--cpu-slot K] STDOUT_FILE STDERR_FILE COMMAND [ARG...]
 
 #define _GNU_SOURCE
 #include <fcntl.h>
+#include <sched.h>
+#include <stdbool.h>
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -17,9 +25,41 @@
 
 static double seconds(struct timeval value) { return (double)value.tv_sec + (double)value.tv_usec / 1e6; }
 
+// The processor set of the `slot`-th processor this process may run on; false when there is none.
+static bool one_processor(unsigned long slot, cpu_set_t *chosen) {
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return false;
+  const int count = CPU_COUNT(&allowed);
+  if (count == 0) return false;
+  unsigned long wanted = slot % (unsigned long)count;
+  for (int cpu = 0; cpu < CPU_SETSIZE; cpu++) {
+    if (!CPU_ISSET(cpu, &allowed)) continue;
+    if (wanted-- == 0) {
+      CPU_ZERO(chosen);
+      CPU_SET(cpu, chosen);
+      return true;
+    }
+  }
+  return false;
+}
+
 int main(int argc, char **argv) {
+  const char *usage_text = "usage: bench_measure_run [--cpu-slot K] STDOUT_FILE STDERR_FILE COMMAND [ARG...]\n";
+  bool pinned = false;
+  cpu_set_t processor;
+  if (argc >= 3 && strcmp(argv[1], "--cpu-slot") == 0) {
+    char *end = NULL;
+    const unsigned long slot = strtoul(argv[2], &end, 10);
+    if (argv[2][0] < '0' || argv[2][0] > '9' || *end != '\0' || !one_processor(slot, &processor)) {
+      fputs(usage_text, stderr);
+      return 2;
+    }
+    pinned = true;
+    argc -= 2;
+    argv += 2;
+  }
   if (argc < 4) {
-    fputs("usage: bench_measure_run STDOUT_FILE STDERR_FILE COMMAND [ARG...]\n", stderr);
+    fputs(usage_text, stderr);
     return 2;
   }
   int out = open(argv[1], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -37,6 +77,10 @@ int main(int argc, char **argv) {
     return 2;
   }
   if (child == 0) {
+    if (pinned && sched_setaffinity(0, sizeof processor, &processor) != 0) {
+      perror("bench_measure_run: sched_setaffinity");
+      _exit(127);
+    }
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
