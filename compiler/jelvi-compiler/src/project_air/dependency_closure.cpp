@@ -251,23 +251,23 @@ void report_unresolved_dependency(ProjectAssembly &state, std::string_view text,
 void add_flow_graph(ProjectAssembly &state, const AirFlowGraph &graph) {
   add_project_graph(state, graph);
   for (const AirTracePoint *point : state.index.trace_points_of(graph.id.text())) {
-    if (state.trace_point_ids.insert(point->id.text()).second) state.trace_points.push_back(point);
+    if (state.trace_point_ids.insert(point->id.text())) state.trace_points.push_back(point);
   }
 }
 
 void copy_module_imports(ProjectAssembly &state, std::string_view module_name) {
   auto module = state.modules.find(module_name);
   if (module == state.modules.end()) return;
-  auto ready = state.ready_imports.find(module_name);
-  if (ready == state.ready_imports.end()) return;
+  std::vector<std::size_t> *ready = state.ready_imports.find(module_name);
+  if (ready == nullptr) return;
   // Only imports whose target entered `done` can qualify; each is looked at once, in list order,
   // since `imported_targets` only grows.
-  std::sort(ready->second.begin(), ready->second.end());
-  for (std::size_t position : ready->second) {
+  std::sort(ready->begin(), ready->end());
+  for (std::size_t position : *ready) {
     const AirImport &import = module->second->imports[position];
     add_project_import(state, import);
   }
-  ready->second.clear();
+  ready->clear();
 }
 
 }  // namespace jelvi

@@ -115,10 +115,10 @@ void walk_called_graphs(ProjectAssembly &state, std::string_view caller, std::st
       check_tool_memory_access(state, caller, next.target, *next.span);
       continue;
     }
-    auto owned = state.graphs_by_owner.find(next.target);
-    if (owned == state.graphs_by_owner.end()) continue;
+    const std::vector<std::size_t> *owned = state.graphs_by_owner.find(next.target);
+    if (owned == nullptr) continue;
     children.clear();
-    for (std::size_t position : owned->second) {
+    for (std::size_t position : *owned) {
       for (const AirFlowNode &node : state.graphs[position]->nodes) {
         if (node.target_ref) children.push_back(Pending{*node.target_ref, &node.source_ref});
       }

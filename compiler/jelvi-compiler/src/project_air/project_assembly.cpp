@@ -73,7 +73,7 @@ void release_given_up_lists(const ModuleDocuments &modules, ListOf list_of) {
 
 template <typename Table>
 void free_table(Table &table) {
-  Table().swap(table);
+  table = Table();
 }
 
 void free_lookup_tables(ProjectAssembly &state) {
@@ -115,7 +115,7 @@ ProjectAssembly start_project_assembly(const ModuleDocuments &modules, const Mod
 }
 
 bool mark_definition_done(ProjectAssembly &state, std::string_view key) {
-  if (!state.done.emplace(key).second) return false;
+  if (!state.done.insert(key)) return false;
   for (const ModuleIndex::ImportSite &site : state.index.imports_of(key)) {
     state.ready_imports[site.module_name].push_back(site.position);
   }
@@ -123,14 +123,14 @@ bool mark_definition_done(ProjectAssembly &state, std::string_view key) {
 }
 
 bool add_project_graph(ProjectAssembly &state, const AirFlowGraph &graph) {
-  if (!state.graph_ids.insert(graph.id.text()).second) return false;
+  if (!state.graph_ids.insert(graph.id.text())) return false;
   state.graphs_by_owner[graph.owner_ref].push_back(state.graphs.size());
   state.graphs.push_back(&graph);
   return true;
 }
 
 void add_project_import(ProjectAssembly &state, const AirImport &import) {
-  if (!state.imported_targets.insert(import.target_ref).second) return;
+  if (!state.imported_targets.insert(import.target_ref)) return;
   // The set also views the targets of the imports the project started with, in its own list:
   // that list was sized for every import of every module, and must never move.
   if (state.project.imports.size() == state.project.imports.capacity()) {

@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 #include <tuple>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -15,12 +14,13 @@
 #include "air/diagnostic.h"
 #include "ast_to_air/declarations/declaration_table.h"
 #include "project_air/definition_lists.h"
+#include "project_air/flat_key_table.h"
 #include "project_air/module_index.h"
 
 namespace jelvi {
 
 // Ids viewed where their records lie.
-using IdSet = std::unordered_set<std::string_view>;
+using IdSet = FlatKeySet<std::string_view>;
 
 struct ProjectAssembly {
   // Keys being resolved, innermost last: each views the id of the definition it found, which lies
@@ -45,18 +45,18 @@ struct ProjectAssembly {
   IdSet trace_point_ids{};  // id of every trace point in `project.trace_points`
 
   // Bookkeeping derived from the above, kept in step by the operations that grow them.
-  IdSet in_progress_keys{};  // the keys on `in_progress`
+  std::unordered_set<std::string_view> in_progress_keys{};  // the keys on `in_progress`
   // Per module, the positions of its imports whose target has entered `done` and that have not
   // been looked at since. A target enters `done` once, so no position is listed twice; the list
   // is put in order when it is looked at.
-  std::unordered_map<std::string_view, std::vector<std::size_t>> ready_imports{};
+  FlatKeyTable<std::string_view, std::vector<std::size_t>> ready_imports{};
   // The project's graphs in list order, where they lie: the document's own, then those added from
   // the modules. They join `project.execution_graphs` when the assembly is finished, so no graph
   // is copied while the closure runs.
   std::vector<const AirFlowGraph *> graphs{};
   // Positions in `graphs` by the graph's `owner_ref`, in list order; the keys view the graphs'
   // own `owner_ref`, where the graphs lie.
-  std::unordered_map<std::string_view, std::vector<std::size_t>> graphs_by_owner{};
+  FlatKeyTable<std::string_view, std::vector<std::size_t>> graphs_by_owner{};
   // Likewise the definitions of the importable kinds and the trace points added to the project,
   // where they lie; they follow those already in `project` when the assembly is finished.
   DefinitionPointers definitions{};
