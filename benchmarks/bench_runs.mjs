@@ -30,11 +30,13 @@ export function benchmarkTools(build, compilerOption) {
 
 // One measured run of `command`, its outputs written under `work` with the name `tag`:
 // { exit, cpu, wall, peakKiB, faults, system, stdout, stderr } (the last two are the files).
-// With `cpuSlot` (a number) the run is held to one processor, the slot-th of those allowed.
-export function measuredRun(measure, work, command, args, tag, cpuSlot = null) {
+// With `cpuSlot` (a number) the run is held to one processor, the slot-th of those allowed, and
+// `busySeconds` before it are spent keeping that processor busy.
+export function measuredRun(measure, work, command, args, tag, cpuSlot = null, busySeconds = 0) {
   const stdout = path.join(work, `${tag}.stdout`);
   const stderr = path.join(work, `${tag}.stderr`);
   const pin = cpuSlot === null ? [] : ['--cpu-slot', String(cpuSlot)];
+  if (cpuSlot !== null && busySeconds > 0) pin.push('--wait-busy', String(busySeconds));
   const result = spawnSync(measure, [...pin, stdout, stderr, command, ...args], { encoding: 'utf8' });
   if (result.status !== 0) throw new Error(`bench_measure_run failed: ${result.stderr}`);
   const [exit, cpu, wall, peakKiB, faults, system] = result.stdout.trim().split(' ').map(Number);

@@ -28,7 +28,9 @@
 // On a quiet machine the three runs of a round run on one processor, a different one each round:
 // a virtual machine's processors can each run the same work up to half again as fast as another,
 // in spells of seconds to minutes, so runs on different processors would compare their speeds as
-// much as the programs. A busy machine's runs go wherever its scheduler puts them, as a build's do.
+// much as the programs. The wait before each run keeps that processor busy (computing, touching no
+// new memory), since one that idles through a pause often wakes at the other speed. A busy
+// machine's runs go wherever its scheduler puts them, as a build's do.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -60,8 +62,9 @@ const work = keep ? path.resolve(keep) : fs.mkdtempSync(path.join(os.tmpdir(), '
 fs.mkdirSync(work, { recursive: true });
 
 // One measured run: { exit, cpu, wall, peakKiB, faults } and where its outputs went; `cpuSlot`
-// holds it to one processor.
-const run = (command, args, tag, cpuSlot = null) => measuredRun(measure, work, command, args, tag, cpuSlot);
+// holds it to one processor, kept busy for `busySeconds` before it starts.
+const run = (command, args, tag, cpuSlot = null, busySeconds = 0) =>
+  measuredRun(measure, work, command, args, tag, cpuSlot, busySeconds);
 
 // The load of --busy: `copies` shell loops, each compiling `args` again as soon as the last compile
 // ended, for as long as this process lives (an interrupted benchmark leaves no loop behind for
@@ -116,7 +119,7 @@ console.log(`start-up: peak ${(startUpKiB / 1024).toFixed(1)} MiB compiling a on
 const inputs = cases.map((input) => ({ input, name: `${input.kind}:${input.size}`, ...generate(input),
   rounds: { json: [], text: [], parse: [] } }));
 if (busy) console.log(`busy: ${copies} other processes compile the same input during each measured run`);
-else console.log('quiet: the three runs of a round run on one processor, the next round on the next one');
+else console.log('quiet: the three runs of a round run on one processor, kept busy while they wait; the next round on the next one');
 if (reportingOrder !== null) {
   console.log(`this machine's host takes back freed memory (free page reporting, blocks of 2^${reportingOrder} pages); ` +
     (settleSeconds > 0 ? `each measured run waits ${settleSeconds} s first` : 'the runs do not wait for it (--settle 0)'));
@@ -137,8 +140,13 @@ for (let r = 0; r < runs; r++) {
     try {
       for (const mode of roundOrders[r % roundOrders.length]) {
         const [command, args] = modes[mode];
-        if (settleSeconds > 0) pause(settleSeconds * 1000);
-        rounds[mode].push(run(command, args, `${input.kind}-${input.size}.${mode}`, busy ? null : r));
+        const tag = `${input.kind}-${input.size}.${mode}`;
+        if (busy) {
+          if (settleSeconds > 0) pause(settleSeconds * 1000);
+          rounds[mode].push(run(command, args, tag));
+        } else {
+          rounds[mode].push(run(command, args, tag, r, settleSeconds));
+        }
       }
     } finally {
       stopLoad(load);

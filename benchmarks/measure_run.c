@@ -7,8 +7,10 @@
 // With --cpu-slot K the command runs on one processor only: the K-th (counted from 0, modulo their
 // number) of those this process may run on. A virtual machine's processors can run the same work
 // at speeds that differ by half and change from one minute to the next, so runs meant to be
-// compared with each other are put on the same one.
-//   bench_measure_run [--cpu-slot K] STDOUT_FILE STDERR_FILE COMMAND [ARG...]
+// compared with each other are put on the same one. With --wait-busy SECONDS as well, it first
+// keeps that processor busy for that long (computing, touching no new memory): a processor that
+// idles through a pause often wakes at the other speed, one kept busy mostly keeps its own.
+//   bench_measure_run [--cpu-slot K [--wait-busy SECONDS]] STDOUT_FILE STDERR_FILE COMMAND [ARG...]
 
 #define _GNU_SOURCE
 #include <fcntl.h>
@@ -43,8 +45,26 @@ static bool one_processor(unsigned long slot, cpu_set_t *chosen) {
   return false;
 }
 
+// Computes on this processor until `seconds` have passed.
+static void wait_busy(double seconds) {
+  struct timespec now, until;
+  clock_gettime(CLOCK_MONOTONIC, &until);
+  until.tv_sec += (time_t)seconds;
+  until.tv_nsec += (long)((seconds - (double)(time_t)seconds) * 1e9);
+  if (until.tv_nsec >= 1000000000L) {
+    until.tv_sec += 1;
+    until.tv_nsec -= 1000000000L;
+  }
+  volatile unsigned long sink = 0;
+  do {
+    for (unsigned long i = 0; i < 100000; i++) sink += i;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+  } while (now.tv_sec < until.tv_sec || (now.tv_sec == until.tv_sec && now.tv_nsec < until.tv_nsec));
+}
+
 int main(int argc, char **argv) {
-  const char *usage_text = "usage: bench_measure_run [--cpu-slot K] STDOUT_FILE STDERR_FILE COMMAND [ARG...]\n";
+  const char *usage_text =
+      "usage: bench_measure_run [--cpu-slot K [--wait-busy SECONDS]] STDOUT_FILE STDERR_FILE COMMAND [ARG...]\n";
   bool pinned = false;
   cpu_set_t processor;
   if (argc >= 3 && strcmp(argv[1], "--cpu-slot") == 0) {
@@ -58,6 +78,21 @@ int main(int argc, char **argv) {
     argc -= 2;
     argv += 2;
   }
+  double busy_seconds = 0;
+  if (argc >= 2 && strcmp(argv[1], "--wait-busy") == 0) {
+    if (!pinned || argc < 3) {
+      fputs(usage_text, stderr);
+      return 2;
+    }
+    char *end = NULL;
+    busy_seconds = strtod(argv[2], &end);
+    if (end == argv[2] || *end != '\0' || !(busy_seconds >= 0 && busy_seconds <= 3600)) {
+      fputs(usage_text, stderr);
+      return 2;
+    }
+    argc -= 2;
+    argv += 2;
+  }
   if (argc < 4) {
     fputs(usage_text, stderr);
     return 2;
@@ -68,6 +103,14 @@ int main(int argc, char **argv) {
   if (out < 0 || err < 0 || in < 0) {
     perror("bench_measure_run: open");
     return 2;
+  }
+  if (busy_seconds > 0) {
+    // The wait runs here, on the processor the command gets; its time is not the command's.
+    if (sched_setaffinity(0, sizeof processor, &processor) != 0) {
+      perror("bench_measure_run: sched_setaffinity");
+      return 2;
+    }
+    wait_busy(busy_seconds);
   }
   struct timespec start, end;
   clock_gettime(CLOCK_MONOTONIC, &start);
