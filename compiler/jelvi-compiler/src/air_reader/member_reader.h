@@ -225,11 +225,21 @@ template <class T>
   return read_air_member(JsonTapeValue(read), out, number_word);
 }
 
+// A member that holds a whole JSON value, or may: its reader takes data as it stands.
+template <class T>
+inline constexpr bool takes_json_data = std::is_same_v<T, JsonValue>;
+template <>
+inline constexpr bool takes_json_data<BoxedOptional<JsonValue>> = true;
+template <>
+inline constexpr bool takes_json_data<std::optional<JsonValue>> = true;
+
 }  // namespace air_reader_detail
 
 template <class T>
 std::optional<AirReadError> read_air_member(JsonTapeValue&& value, T& out, AirNumberWord number_word) {
-  if constexpr (!std::is_same_v<T, JsonValue>) {
+  // An optional value reads data through its own reader: null data is absent, any other is taken
+  // whole, as the expanded events would be read back into it.
+  if constexpr (!air_reader_detail::takes_json_data<T>) {
     if (value.event() == JsonTapeEvent::Data) [[unlikely]] {
       return air_reader_detail::read_data_as(std::move(value), out, number_word);
     }
