@@ -97,13 +97,6 @@ int main(int argc, char **argv) {
     fputs(usage_text, stderr);
     return 2;
   }
-  int out = open(argv[1], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  int err = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
-  if (out < 0 || err < 0 || in < 0) {
-    perror("bench_measure_run: open");
-    return 2;
-  }
   if (busy_seconds > 0) {
     // The wait runs here, on the processor the command gets; its time is not the command's.
     if (sched_setaffinity(0, sizeof processor, &processor) != 0) {
@@ -111,6 +104,16 @@ int main(int argc, char **argv) {
       return 2;
     }
     wait_busy(busy_seconds);
+  }
+  // The files are opened, and so emptied, after the wait, right before the command: emptying them
+  // frees the last run's output, which this one's then takes again; freed before the wait, it would
+  // be back with the host by the end of it.
+  int out = open(argv[1], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int err = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (out < 0 || err < 0 || in < 0) {
+    perror("bench_measure_run: open");
+    return 2;
   }
   struct timespec start, end;
   clock_gettime(CLOCK_MONOTONIC, &start);
