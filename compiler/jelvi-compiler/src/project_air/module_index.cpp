@@ -36,7 +36,7 @@ ModuleIndex::ModuleIndex(const ModuleDocuments &modules) {
     const auto &name = module.first;
     const auto &document = module.second;
     const std::size_t name_hash = std::hash<std::string_view>{}(name);
-    documents_.try_emplace(name, document);
+    documents_.try_emplace(name, &module);
     for_each_importable_kind([&]<typename Record>(std::type_identity<Record>) {
       for (const Record &record : DefinitionList<Record>::of(document->definitions)) {
         std::get<DefinitionMap<Record>>(definitions_).try_emplace(record.id, LocatedDefinition<Record>{name, &record});
@@ -61,7 +61,7 @@ ModuleIndex::ModuleIndex(const ModuleDocuments &modules) {
       memory_scopes_.try_emplace(strategy.id, &strategy.memory_scopes);
     }
     for (std::size_t i = 0; i < document->imports.size(); ++i) {
-      imports_[document->imports[i].target_ref].push_back(ImportSite{name, i});
+      imports_[std::string_view(document->imports[i].target_ref)].push_back(ImportSite{name, i});
     }
   }
 }
@@ -135,12 +135,14 @@ bool ModuleIndex::module_declares_name(std::string_view module_name, std::string
 
 const ModuleIndex::ModuleDeclarations *ModuleIndex::declarations_of(std::string_view module_name) const {
   if (auto gathered = declarations_.find(module_name); gathered != declarations_.end()) return &gathered->second;
-  auto document = documents_.find(module_name);
-  if (document == documents_.end()) return nullptr;
-  ModuleDeclarations &declarations = declarations_[document->first];
+  const ModuleDocuments::value_type *const *module = documents_.find(module_name);
+  if (module == nullptr) return nullptr;
+  const std::string &name = (*module)->first;
+  const AirDocument *document = (*module)->second;
+  ModuleDeclarations &declarations = declarations_[name];
   std::size_t position = 0;
   for_each_importable_kind([&]<typename Record>(std::type_identity<Record>) {
-    for (const Record &record : DefinitionList<Record>::of(document->second->definitions)) {
+    for (const Record &record : DefinitionList<Record>::of(document->definitions)) {
       declarations.ids[position].insert(record.id);
       declarations.names.insert(record.name);
     }
@@ -151,25 +153,25 @@ const ModuleIndex::ModuleDeclarations *ModuleIndex::declarations_of(std::string_
 
 const AirFlowGraph *ModuleIndex::module_graph(std::string_view module_name,
                                               std::string_view graph_id) const {
-  auto graph = module_graphs_.find(module_text(module_name, graph_id));
-  return graph == module_graphs_.end() ? nullptr : graph->second;
+  const AirFlowGraph *const *graph = module_graphs_.find(module_text(module_name, graph_id));
+  return graph == nullptr ? nullptr : *graph;
 }
 
 const std::vector<const AirTracePoint *> &ModuleIndex::trace_points_of(std::string_view graph_id) const {
   static const std::vector<const AirTracePoint *> kNone;
-  auto found = trace_points_.find(graph_id);
-  return found == trace_points_.end() ? kNone : found->second;
+  const std::vector<const AirTracePoint *> *found = trace_points_.find(graph_id);
+  return found == nullptr ? kNone : *found;
 }
 
 const std::vector<AirMemoryScope> *ModuleIndex::memory_scopes_of(std::string_view owner_id) const {
-  auto found = memory_scopes_.find(owner_id);
-  return found == memory_scopes_.end() ? nullptr : found->second;
+  const std::vector<AirMemoryScope> *const *found = memory_scopes_.find(owner_id);
+  return found == nullptr ? nullptr : *found;
 }
 
 const std::vector<ModuleIndex::ImportSite> &ModuleIndex::imports_of(std::string_view target_ref) const {
   static const std::vector<ImportSite> kNone;
-  auto found = imports_.find(target_ref);
-  return found == imports_.end() ? kNone : found->second;
+  const std::vector<ImportSite> *found = imports_.find(target_ref);
+  return found == nullptr ? kNone : *found;
 }
 
 std::optional<LocatedDefinition<AirTool>> find_tool_in_modules(const ModuleIndex &index,

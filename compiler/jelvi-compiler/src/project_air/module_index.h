@@ -18,6 +18,7 @@
 
 #include "air/air_document.h"
 #include "project_air/definition_lists.h"
+#include "project_air/flat_key_table.h"
 
 namespace jelvi {
 
@@ -40,10 +41,9 @@ class ModuleIndex {
   // The definition of this kind whose id is `key`, in whichever module holds it.
   template <typename Record>
   std::optional<LocatedDefinition<Record>> find(std::string_view key) const {
-    const auto &located = std::get<DefinitionMap<Record>>(definitions_);
-    auto found = located.find(key);
-    if (found == located.end()) return std::nullopt;
-    return found->second;
+    const LocatedDefinition<Record> *found = std::get<DefinitionMap<Record>>(definitions_).find(key);
+    if (found == nullptr) return std::nullopt;
+    return *found;
   }
 
   // True when some module holds a definition with this id in the list that the key kind word
@@ -86,7 +86,7 @@ class ModuleIndex {
 
  private:
   template <typename Record>
-  using DefinitionMap = std::unordered_map<std::string_view, LocatedDefinition<Record>>;
+  using DefinitionMap = FlatKeyTable<std::string_view, LocatedDefinition<Record>>;
 
   // A text of one module: a graph id. One table of these for all modules, rather than tables per
   // module: a project of many small modules would otherwise carry mostly empty tables for each.
@@ -124,12 +124,14 @@ class ModuleIndex {
              DefinitionMap<AirFunction>, DefinitionMap<AirTool>, DefinitionMap<AirSkill>,
              DefinitionMap<AirAgent>, DefinitionMap<AirStrategy>>
       definitions_{};
-  std::unordered_map<ModuleText, const AirFlowGraph *, ModuleTextHash> module_graphs_{};
-  std::unordered_map<std::string_view, std::vector<const AirTracePoint *>> trace_points_{};
-  std::unordered_map<std::string_view, const std::vector<AirMemoryScope> *> memory_scopes_{};
-  std::unordered_map<std::string_view, std::vector<ImportSite>> imports_{};
+  // Filled by the constructor alone: a value's address lasts as long as the index.
+  FlatKeyTable<ModuleText, const AirFlowGraph *, ModuleTextHash> module_graphs_{};
+  FlatKeyTable<std::string_view, std::vector<const AirTracePoint *>> trace_points_{};
+  FlatKeyTable<std::string_view, const std::vector<AirMemoryScope> *> memory_scopes_{};
+  FlatKeyTable<std::string_view, std::vector<ImportSite>> imports_{};
   Totals totals_{};
-  std::unordered_map<std::string_view, const AirDocument *> documents_{};  // by module name
+  // By module name: the modules' own entry, whose name outlives the index.
+  FlatKeyTable<std::string_view, const ModuleDocuments::value_type *> documents_{};
   mutable std::unordered_map<std::string_view, ModuleDeclarations> declarations_{};  // gathered on demand
 };
 
