@@ -111,6 +111,20 @@ void resolve_declaration_imports(DeclarationTable &table,
 
 ProjectTableMaps merge_project_table_maps(std::span<DeclarationTable> first_tables) {
   ProjectTableMaps maps;
+  // Sized for every entry up front (keys that several tables share make it a little more than
+  // needed): growing step by step would relink every entry taken so far at each step.
+  std::size_t sizes[4] = {};
+  for (const DeclarationTable &first_table : first_tables) {
+    sizes[0] += first_table.record_fields.size();
+    sizes[1] += first_table.enum_members.size();
+    sizes[2] += first_table.callable_by_rules.size();
+    sizes[3] += first_table.tool_memory_accesses.size();
+  }
+  maps.record_fields.reserve(sizes[0]);
+  maps.enum_members.reserve(sizes[1]);
+  maps.callable_by_rules.reserve(sizes[2]);
+  maps.tool_memory_accesses.reserve(sizes[3]);
+  maps.first_table_by_module.reserve(first_tables.size());
   merge_table_maps(maps, first_tables, [](auto &into, auto &from) { take_map(into, from); });
   for (const DeclarationTable &first_table : first_tables) {
     maps.first_table_by_module.try_emplace(first_table.module_name, &first_table);
