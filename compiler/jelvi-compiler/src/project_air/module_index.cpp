@@ -61,7 +61,7 @@ ModuleIndex::ModuleIndex(const ModuleDocuments &modules) {
       memory_scopes_.try_emplace(strategy.id, &strategy.memory_scopes);
     }
     for (std::size_t i = 0; i < document->imports.size(); ++i) {
-      imports_[std::string_view(document->imports[i].target_ref)].push_back(ImportSite{name, i});
+      imports_[document->imports[i].target_ref].push_back(ImportSite{name, i});
     }
   }
 }

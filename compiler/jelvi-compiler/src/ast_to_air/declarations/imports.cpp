@@ -72,6 +72,15 @@ void take_map(Map &into, Map &from) {
   }
 }
 
+// Sizes `into` for the entries of `map` in every table (keys that several tables share make it a
+// little more than needed): growing step by step would relink every entry taken so far at each step.
+template <typename Map>
+void reserve_for_all(Map &into, std::span<DeclarationTable> tables, Map DeclarationTable::*map) {
+  std::size_t entries = 0;
+  for (const DeclarationTable &table : tables) entries += (table.*map).size();
+  into.reserve(entries);
+}
+
 // `merge(into_map, from_map)` is `merge_map` or `take_map`.
 template <typename Maps, typename Table, typename Merge>
 void merge_table_maps(Maps &into, std::span<Table> first_tables, Merge merge) {
@@ -111,19 +120,10 @@ void resolve_declaration_imports(DeclarationTable &table,
 
 ProjectTableMaps merge_project_table_maps(std::span<DeclarationTable> first_tables) {
   ProjectTableMaps maps;
-  // Sized for every entry up front (keys that several tables share make it a little more than
-  // needed): growing step by step would relink every entry taken so far at each step.
-  std::size_t sizes[4] = {};
-  for (const DeclarationTable &first_table : first_tables) {
-    sizes[0] += first_table.record_fields.size();
-    sizes[1] += first_table.enum_members.size();
-    sizes[2] += first_table.callable_by_rules.size();
-    sizes[3] += first_table.tool_memory_accesses.size();
-  }
-  maps.record_fields.reserve(sizes[0]);
-  maps.enum_members.reserve(sizes[1]);
-  maps.callable_by_rules.reserve(sizes[2]);
-  maps.tool_memory_accesses.reserve(sizes[3]);
+  reserve_for_all(maps.record_fields, first_tables, &DeclarationTable::record_fields);
+  reserve_for_all(maps.enum_members, first_tables, &DeclarationTable::enum_members);
+  reserve_for_all(maps.callable_by_rules, first_tables, &DeclarationTable::callable_by_rules);
+  reserve_for_all(maps.tool_memory_accesses, first_tables, &DeclarationTable::tool_memory_accesses);
   maps.first_table_by_module.reserve(first_tables.size());
   merge_table_maps(maps, first_tables, [](auto &into, auto &from) { take_map(into, from); });
   for (const DeclarationTable &first_table : first_tables) {
