@@ -16,6 +16,7 @@
 
 #include <dlfcn.h>
 #include <mimalloc.h>
+#include <sys/mman.h>
 
 #include <atomic>
 #include <cerrno>
@@ -67,6 +68,23 @@ bool from_mimalloc(void *block) {
   return block != nullptr && mimalloc.owns(block);
 }
 
+// A block larger than half of mimalloc's 32 MiB segments gets a mapping of its own, which mimalloc
+// does not ask to back with 2 MiB pages as it does its segments; such a block (the list of every
+// lowered module of a project of tens of thousands) then takes one fault per 4 KiB instead of one
+// per 2 MiB. The whole 2 MiB pages inside it get the same advice here.
+constexpr std::size_t kOwnMappingBytes = std::size_t{16} << 20;
+constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+
+void *with_large_pages(void *block, std::size_t size) {
+  if (block == nullptr || size <= kOwnMappingBytes) return block;
+  const auto start = reinterpret_cast<std::uintptr_t>(block);
+  const std::uintptr_t first = (start + kLargePage - 1) & ~(kLargePage - 1);
+  const std::uintptr_t end = (start + size) & ~(kLargePage - 1);
+  // Only advice: a refusal leaves the block as it was.
+  if (first < end) madvise(reinterpret_cast<void *>(first), end - first, MADV_HUGEPAGE);
+  return block;
+}
+
 template <class Function>
 bool find(void *library, const char *name, Function &function) {
   function = reinterpret_cast<Function>(dlsym(library, name));
@@ -115,13 +133,18 @@ bool note_source_bytes(std::size_t bytes) {
 using jelvi::allocator::from_mimalloc;
 using jelvi::allocator::mimalloc;
 using jelvi::allocator::on;
+using jelvi::allocator::with_large_pages;
 
 extern "C" {
 
-void *malloc(std::size_t size) { return on() ? mimalloc.malloc(size) : __libc_malloc(size); }
+void *malloc(std::size_t size) {
+  return on() ? with_large_pages(mimalloc.malloc(size), size) : __libc_malloc(size);
+}
 
 void *calloc(std::size_t count, std::size_t size) {
-  return on() ? mimalloc.calloc(count, size) : __libc_calloc(count, size);
+  // mimalloc refuses a count and size whose product overflows, so the product is exact here.
+  return on() ? with_large_pages(mimalloc.calloc(count, size), count * size)
+              : __libc_calloc(count, size);
 }
 
 void free(void *block) {
@@ -134,13 +157,14 @@ void free(void *block) {
 
 void *realloc(void *block, std::size_t size) {
   if (block == nullptr) return malloc(size);
-  if (from_mimalloc(block)) return mimalloc.realloc(block, size);
+  if (from_mimalloc(block)) return with_large_pages(mimalloc.realloc(block, size), size);
   // A block of the C library's stays with it; it is a rare call on a block made before the switch.
   return __libc_realloc(block, size);
 }
 
 void *memalign(std::size_t alignment, std::size_t size) {
-  return on() ? mimalloc.malloc_aligned(size, alignment) : __libc_memalign(alignment, size);
+  return on() ? with_large_pages(mimalloc.malloc_aligned(size, alignment), size)
+              : __libc_memalign(alignment, size);
 }
 
 void *aligned_alloc(std::size_t alignment, std::size_t size) { return memalign(alignment, size); }
