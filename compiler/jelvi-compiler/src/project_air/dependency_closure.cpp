@@ -256,10 +256,12 @@ void add_flow_graph(ProjectAssembly &state, const AirFlowGraph &graph) {
 }
 
 void copy_module_imports(ProjectAssembly &state, std::string_view module_name) {
+  // Most definitions finish with none of their module's imports ready; the module is looked up in
+  // the ordered map only when one is.
+  std::vector<std::size_t> *ready = state.ready_imports.find(module_name);
+  if (ready == nullptr || ready->empty()) return;
   auto module = state.modules.find(module_name);
   if (module == state.modules.end()) return;
-  std::vector<std::size_t> *ready = state.ready_imports.find(module_name);
-  if (ready == nullptr) return;
   // Only imports whose target entered `done` can qualify; each is looked at once, in list order,
   // since `imported_targets` only grows.
   std::sort(ready->begin(), ready->end());
