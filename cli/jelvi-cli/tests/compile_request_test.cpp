@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <sstream>
 
 #include "platform/paths.h"
@@ -126,67 +125,6 @@ TEST(BuildCompileRequest, StdinIsStrictUtf8AndKeepsTheEntryPath) {
   EXPECT_EQ(request.sources[0].path, entry);
   EXPECT_EQ(request.sources[0].text, "module a\n");
   EXPECT_EQ(request.source_root, dir.path());
-}
-
-// What the source-size observer heard.
-std::vector<std::size_t> sizes_heard;
-
-bool hear_size(std::size_t bytes) {
-  sizes_heard.push_back(bytes);
-  return true;
-}
-
-std::size_t bytes_heard() {
-  std::size_t total = 0;
-  for (const std::size_t bytes : sizes_heard) total += bytes;
-  return total;
-}
-
-TEST(BuildCompileRequest, EverySourcesSizeIsToldBeforeItIsParsed) {
-  TempDir dir;
-  const std::string entry = dir.write("src/a.jv", "module a\nimport tool T from m\n").string();
-  dir.write("src/m.jv", "module m\n");
-  // At each header read: the bytes told so far, and the bytes of the sources read so far.
-  std::set<std::string> parsed;
-  std::size_t parsed_bytes = 0;
-  std::vector<std::pair<std::size_t, std::size_t>> at_parse;
-  const ModuleHeaderReader reader = [&](const SourceFile &source) {
-    if (parsed.insert(source.path).second) parsed_bytes += source.text.text().size();
-    at_parse.emplace_back(bytes_heard(), parsed_bytes);
-    return line_header_reader(source);
-  };
-  set_source_size_observer(hear_size);
-  std::istringstream no_input;
-  request_of(build_compile_request({entry}, no_input, reader));
-  EXPECT_EQ(sizes_heard, (std::vector<std::size_t>{30, 9}));
-  // Standard input is told piece by piece as it arrives; a long text is more than one piece.
-  sizes_heard.clear();
-  parsed_bytes = 0;
-  const std::string long_text = "module b\n" + std::string(100000, ' ');
-  std::istringstream in(long_text);
-  request_of(build_compile_request({"--stdin", (dir.path() / "src" / "b.jv").string()}, in, reader));
-  set_source_size_observer(nullptr);
-  EXPECT_GE(sizes_heard.size(), 2u);
-  EXPECT_EQ(bytes_heard(), long_text.size());
-
-  ASSERT_GE(at_parse.size(), 3u);
-  for (const auto &[heard, read] : at_parse) EXPECT_GE(heard, read);
-}
-
-// An observer that has heard enough says so, and is not asked again.
-TEST(BuildCompileRequest, AnObserverThatHasHeardEnoughIsNoLongerTold) {
-  TempDir dir;
-  const std::string entry = dir.write("src/a.jv", "module a\nimport tool T from m\n").string();
-  dir.write("src/m.jv", "module m\n");
-  sizes_heard.clear();
-  set_source_size_observer([](std::size_t bytes) {
-    sizes_heard.push_back(bytes);
-    return false;
-  });
-  std::istringstream no_input;
-  request_of(build_compile_request({entry}, no_input, line_header_reader));
-  set_source_size_observer(nullptr);
-  EXPECT_EQ(sizes_heard, (std::vector<std::size_t>{30}));
 }
 
 TEST(BuildCompileRequest, SourceRootDerivations) {

@@ -1,7 +1,10 @@
 #include "compile_command.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
+#include <new>
 #include <utility>
 
 #include "air/air_writer.h"
@@ -88,7 +91,7 @@ int write_report(const CompileRequest &request, const CompileOutcome &outcome,
   writer.end_array();
   writer.end_object();
   if (auto failure = text.finish()) {
-    throw InternalFailure("the JSON report can be written: " + *failure);
+    throw InternalFailure("the JSON report could not be written: " + *failure);
   }
   return finished ? kExitDocument : kExitNoDocument;
 }
@@ -125,6 +128,16 @@ void keep_until_next_run(std::optional<FinishedDocument> &&finished) {
   *kept = std::move(finished);
 }
 
+// Running out of memory ends the process with one message, wherever it happens: as the
+// new-handler it runs inside the failed allocation, so no stage can take the failure for another
+// one, and the tree-sitter runtime, whose C code cannot pass an exception on, calls it too.
+[[noreturn]] void end_out_of_memory() {
+  static const char kMessage[] = "jelvi-compile: out of memory\n";
+  std::fwrite(kMessage, 1, sizeof kMessage - 1, stderr);
+  std::fflush(stderr);
+  std::_Exit(kExitInternalFailure);
+}
+
 }  // namespace
 
 int run_compile_command(const std::vector<std::string> &args, DriverStreams streams,
@@ -158,6 +171,7 @@ int run_compile_command(const std::vector<std::string> &args, DriverStreams stre
 }
 
 int native_main(int argc, char **argv) {
+  std::set_new_handler(end_out_of_memory);
   platform::prepare_standard_streams();
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> args = platform::command_line_arguments(argc, argv);
@@ -165,6 +179,8 @@ int native_main(int argc, char **argv) {
   return run_on_deep_stack(kCompileStackBytes, [&]() -> int {
     try {
       return run_compile_command(args, DriverStreams{std::cin, std::cout, std::cerr}, default_driver_services());
+    } catch (const std::bad_alloc &) {
+      end_out_of_memory();
     } catch (const InternalFailure &failure) {
       std::cerr << "jelvi-compile: internal error: " << failure.what() << std::endl;
     } catch (const std::exception &exception) {

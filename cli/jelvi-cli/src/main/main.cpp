@@ -1,13 +1,12 @@
 #include "compile_command.h"
 
-#ifdef JELVI_INPUT_SIZED_ALLOCATOR
-#include "input_sized_allocator.h"
-#include "source_reading.h"
+#ifdef JELVI_PROCESS_ALLOCATOR
+#include "process_allocator.h"
 #endif
 
 int main(int argc, char **argv) {
-#ifdef JELVI_INPUT_SIZED_ALLOCATOR
-  jelvi::driver::set_source_size_observer(jelvi::allocator::note_source_bytes);
+#ifdef JELVI_PROCESS_ALLOCATOR
+  jelvi::allocator::tune_for_compile();
 #endif
   return jelvi::driver::native_main(argc, argv);
 }

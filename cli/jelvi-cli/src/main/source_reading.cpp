@@ -9,12 +9,6 @@ namespace {
 const char *const kInvalidUtf8 = "stream did not contain valid UTF-8";
 const char *const kTooLarge = "source is 4 GiB or larger";
 
-SourceSizeObserver source_size_observer = nullptr;
-
-void tell_source_size(std::size_t bytes) {
-  if (!source_size_observer(bytes)) source_size_observer = nullptr;
-}
-
 ReadResult finish(std::string text) {
   if (text.size() > kMaxSourceBytes) return ReadFailure{kTooLarge};
   if (!is_valid_utf8(text)) return ReadFailure{kInvalidUtf8};
@@ -23,13 +17,7 @@ ReadResult finish(std::string text) {
 
 }  // namespace
 
-void set_source_size_observer(SourceSizeObserver observer) { source_size_observer = observer; }
-
 ReadResult read_text_file(const std::filesystem::path &path) {
-  // Told before the read, so that a large text is read into the memory it will be parsed from.
-  if (source_size_observer != nullptr) {
-    if (const auto size = platform::file_size(path)) tell_source_size(static_cast<std::size_t>(*size));
-  }
   auto bytes = platform::read_file(path, kMaxSourceBytes);
   if (auto *failure = std::get_if<platform::Failure>(&bytes)) return ReadFailure{failure->description};
   return finish(std::get<std::string>(std::move(bytes)));
@@ -41,7 +29,6 @@ ReadResult read_text_stream(std::istream &in) {
   while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
     const auto n = static_cast<size_t>(in.gcount());
     if (text.size() + n > kMaxSourceBytes) return ReadFailure{kTooLarge};
-    if (source_size_observer != nullptr) tell_source_size(n);
     text.append(buffer, n);
     if (!in) break;
   }

@@ -40,6 +40,9 @@ std::size_t class_capacity(std::size_t size_class) {
 }
 
 [[noreturn]] void out_of_memory(std::size_t bytes) {
+  // The runtime's C code cannot pass an exception on. A program that ends itself on running out of
+  // memory says so through its new-handler; otherwise the runtime's own message.
+  if (std::new_handler handler = std::get_new_handler()) handler();
   std::fprintf(stderr, "tree-sitter failed to allocate %zu bytes\n", bytes);
   std::abort();
 }
