@@ -12,10 +12,13 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <limits>
 #include <memory>
+#include <streambuf>
 #include <vector>
 
 #include "platform/platform.h"
@@ -232,6 +235,73 @@ std::optional<std::wstring> name_on_drive(HANDLE handle, const std::wstring &ope
          std::wstring(info->FileName, info->FileNameLength / sizeof(wchar_t));
 }
 
+// The length of the longest start of `bytes` that does not end inside a UTF-8 sequence that the
+// next bytes may still complete.
+size_t without_unfinished_sequence(std::string_view bytes) {
+  for (size_t back = 1; back <= std::min<size_t>(3, bytes.size()); ++back) {
+    const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
+    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: its lead is further back
+    const size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    return length > back ? bytes.size() - back : bytes.size();
+  }
+  return bytes.size();
+}
+
+// A standard stream that is a console window. Bytes written to a console are read in its code
+// page (UTF-8 "\xC3\xA9" shows as two signs, not as an e with an acute accent); the console's own
+// call takes UTF-16 and shows every character as itself. A sequence cut by a full buffer waits
+// for its rest; a flush writes everything.
+class ConsoleBuffer final : public std::streambuf {
+ public:
+  explicit ConsoleBuffer(HANDLE console) : console_(console) { setp(buffer_, buffer_ + sizeof buffer_); }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!write_out(false)) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+
+  int sync() override { return write_out(true) ? 0 : -1; }
+
+ private:
+  bool write_out(bool everything) {
+    const std::string_view held(pbase(), static_cast<size_t>(pptr() - pbase()));
+    const size_t ready = everything ? held.size() : without_unfinished_sequence(held);
+    const std::wstring text = utf8_to_utf16(held.substr(0, ready));
+    const size_t kept = held.size() - ready;
+    std::memmove(buffer_, held.data() + ready, kept);
+    setp(buffer_, buffer_ + sizeof buffer_);
+    pbump(static_cast<int>(kept));
+    for (size_t done = 0; done < text.size();) {
+      const auto count = static_cast<DWORD>(std::min<size_t>(text.size() - done, 1 << 13));
+      DWORD written = 0;
+      if (!WriteConsoleW(console_, text.data() + done, count, &written, nullptr) || written == 0) {
+        errno = EIO;
+        return false;
+      }
+      done += written;
+    }
+    return true;
+  }
+
+  HANDLE console_;
+  char buffer_[1 << 12];
+};
+
+// Points `stream` at the console when the standard handle `which` is one.
+void write_console_as_utf16(DWORD which, std::ostream &stream) {
+  const HANDLE handle = GetStdHandle(which);
+  DWORD mode = 0;
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) return;
+  stream.flush();
+  // Never freed: the runtime flushes the standard streams after every static object has gone.
+  stream.rdbuf(new ConsoleBuffer(handle));
+}
+
 struct ThreadCall {
   const std::function<int()> *body;
   int result = 0;
@@ -262,6 +332,8 @@ void prepare_standard_streams() {
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
+  write_console_as_utf16(STD_OUTPUT_HANDLE, std::cout);
+  write_console_as_utf16(STD_ERROR_HANDLE, std::cerr);
 }
 
 std::string write_failure_description(int error) {
