@@ -183,7 +183,7 @@ TEST(WindowsPaths, LongAndDevicePathsAreAbsoluteAndRead) {
 TEST(WindowsPaths, PathsPastTheShortLimitWorkInEveryFileCall) {
   TempDir dir;
   std::string folders;  // four names of 100 characters: the file's path is over 400
-  for (const char letter : {'a', 'b', 'c', 'd'}) folders += std::string(100, letter) + "/";
+  for (const char letter : {'a', 'b', 'c', 'd'}) folders.append(100, letter).append("/");
   const fs::path file = dir.write(folders + "Module.jv", "module m\n");
   ASSERT_GT(file.native().size(), 400u);
   EXPECT_TRUE(platform::is_regular_file(file));
