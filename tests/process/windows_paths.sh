@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Paths that only Windows has, run under Wine: long ("\\?\") and device ("\\.\") forms of a drive
-# path are read like the plain form, a UNC path is absolute, and two spellings of one file (the
-# file system ignores case) are one source.
+# path are read like the plain form, a UNC path is absolute, two spellings of one file (the file
+# system ignores case) are one source, paths past 260 characters work, and reserved device names
+# (NUL, CON, AUX...) are never files.
 # Usage: windows_paths.sh COMPILER... (Wine and the .exe)
 set -u
 compiler=("$@")
@@ -29,7 +30,8 @@ check() {  # name expected-exit expected-stdout-file expected-stderr-text
     echo "ok   $1"
   fi
 }
-run() { "${compiler[@]}" "$@" >"$work/out" 2>"$work/err"; code=$?; }
+# A device that is read can wait for ever: every run has a time limit.
+run() { timeout 120 "${compiler[@]}" "$@" >"$work/out" 2>"$work/err"; code=$?; }
 
 # The plain drive path gives the reference output.
 run "$(native "$work/src/main.jv")"
@@ -62,5 +64,65 @@ run "$(native "$work/SRC/MAIN.JV")" --module-source "$work/src/main.jv"
 check "entry spelled twice" 0 "$work/plain.out" ""
 run --source-root "$work/SRC" --source-root "$work/src" "$work/src/main.jv"
 check "one root spelled twice" 0 "$work/plain.out" ""
+
+# Long paths: the same project in a short folder and in folders that put its module's path
+# (Z:\...\src\a\b.jv) at 259 to 264 and 300 characters, and far deeper; the entry given in the
+# plain and in the "\\?\" form. Each prints what the short one prints.
+project() {  # folder
+  mkdir -p "$1/src/a"
+  printf 'module main\nimport type B from a.b\n\ntype Order\n    b is B\n' > "$1/src/main.jv"
+  printf 'module a.b\n\ntype B\n    total is Int\n' > "$1/src/a/b.jv"
+}
+letters() { printf "%${1}s" "" | tr ' ' "$2"; }  # count letter
+# Folder names of `count` characters in all, separators included, none over 200 (a name's limit
+# is 255).
+folders() {  # count letter
+  if [ "$1" -gt 200 ]; then printf '%s/' "$(letters 200 "$2")"; folders $(($1 - 201)) "$2"; else letters "$1" "$2"; fi
+}
+project "$work/short"
+run "$(native "$work/short/src/main.jv")"
+cp "$work/out" "$work/short.out"
+check "short project" 0 "$work/short.out" ""
+[ -s "$work/short.out" ] || { echo "FAIL short project: no document"; failures=$((failures + 1)); }
+fixed=$(native "$work/long/")  # before the folder name; "\src\a\b.jv" comes after it
+for length in 259 260 263 264 300; do
+  folder="$work/long/$(folders $((length - ${#fixed} - 11)) d)"
+  project "$folder"
+  module=$(native "$folder/src/a/b.jv")
+  [ ${#module} -eq "$length" ] || { echo "FAIL the module path is ${#module} characters, not $length"; failures=$((failures + 1)); }
+  run "$(native "$folder/src/main.jv")"
+  check "module path of $length characters" 0 "$work/short.out" ""
+  run '\\?\'"$(native "$folder/src/main.jv")"
+  check "module path of $length characters, entry in the "'\\?\'" form" 0 "$work/short.out" ""
+done
+deep="$work/long/$(folders 1000 e)"
+project "$deep"
+run "$(native "$deep/src/main.jv")"
+check "module path of $(native "$deep/src/a/b.jv" | wc -c) characters" 0 "$work/short.out" ""
+# Long and spelt in another case: still one source each.
+run "$(native "$deep/SRC/Main.JV")" --module-source "$(native "$deep/src/A/B.jv")"
+check "long paths spelt twice" 0 "$work/short.out" ""
+
+# Reserved device names name no file, with or without an extension: an import of one finds no
+# module file (the module nul is nul.jv), and an entry or a module source that names one cannot
+# be read. None is opened for reading: AUX would wait for its device.
+mkdir -p "$work/devices/src"
+devices=(nul con aux prn com1 lpt9)
+expected=""
+line=2
+for name in "${devices[@]}"; do
+  printf 'import type T%s from %s\n' "$line" "$name" >> "$work/devices/src/imports"
+  expected+="$(native "$work/devices/src/main.jv"):$line:1-$line:$((20 + ${#name} + ${#line})): ImportModuleNotFound: import \`T$line\` references missing module \`$name\`. If it belongs to a package copied into packages/, validate and register it with jelvi package add <organization.name>; copying alone does not activate imports."$'\n'
+  line=$((line + 1))
+done
+{ printf 'module main\n'; cat "$work/devices/src/imports"; } > "$work/devices/src/main.jv"
+run "$(native "$work/devices/src/main.jv")"
+check "imports of device names" 1 "$work/empty" "${expected%$'\n'}"
+for name in "${devices[@]}"; do
+  (cd "$work/devices" && timeout 120 "${compiler[@]}" "$name" >"$work/out" 2>"$work/err"); code=$?
+  check "entry $name" 2 "$work/empty" "error: cannot read $(native "$work/devices/$name"): Not a regular file"
+done
+run --module-source "$(native "$work/devices/aux")" "$(native "$work/short/src/main.jv")"
+check "module source aux" 2 "$work/empty" "error: cannot read $(native "$work/devices/aux"): Not a regular file"
 
 exit $failures

@@ -172,8 +172,8 @@ int run_compile_command(const std::vector<std::string> &args, DriverStreams stre
 
 int native_main(int argc, char **argv) {
   std::set_new_handler(end_out_of_memory);
-  platform::prepare_standard_streams();
   std::ios::sync_with_stdio(false);
+  platform::prepare_standard_streams();
   const std::vector<std::string> args = platform::command_line_arguments(argc, argv);
   // Exceptions do not cross threads: they are caught on the compile thread itself.
   return run_on_deep_stack(kCompileStackBytes, [&]() -> int {

@@ -26,7 +26,10 @@ std::vector<std::string> command_line_arguments(int argc, char **argv);
 
 // Puts the standard streams into the state the driver expects: bytes pass unchanged in both
 // directions (no line-end or end-of-file translation), and a write to a closed pipe fails as a
-// write instead of ending the process.
+// write instead of ending the process. On Windows, std::cout and std::cerr write to a console
+// window as UTF-16 text, so that it shows the characters and not the UTF-8 bytes in its code
+// page; a pipe or a file still gets the bytes. Call it after std::ios::sync_with_stdio, which
+// replaces the streams' buffers.
 void prepare_standard_streams();
 
 // The description of a failed write to a standard stream, from the errno that the C library left:

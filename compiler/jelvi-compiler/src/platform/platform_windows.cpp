@@ -12,10 +12,14 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <limits>
 #include <memory>
+#include <streambuf>
+#include <vector>
 
 #include "platform/platform.h"
 #include "source/utf8.h"
@@ -149,17 +153,154 @@ struct HandleCloser {
 };
 using OwnedHandle = std::unique_ptr<void, HandleCloser>;
 
-OwnedHandle open_existing(const fs::path &path, DWORD access, DWORD flags) {
-  HANDLE handle = CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, flags, nullptr);
-  return OwnedHandle(handle == INVALID_HANDLE_VALUE ? nullptr : handle);
-}
-
 bool starts_with(std::wstring_view text, std::wstring_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
 bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// What a device (NUL, CON, AUX, a serial port...) is refused with wherever a file is wanted.
+const char *const kNotAFile = "Not a regular file";
+
+// The longest path the system takes is 32,767 characters; a buffer never needs to grow past this.
+constexpr size_t kMaxSystemPath = 1 << 16;
+
+// The full form of a path, as the system itself would make it before a file call: joined to the
+// current directory, "." and ".." resolved, "/" read as "\". A reserved device name (NUL, CON,
+// COM1..., on older systems with an extension too) comes back as "\\.\NUL".
+std::optional<std::wstring> full_path_name(const std::wstring &path) {
+  std::wstring full(MAX_PATH, L'\0');
+  while (full.size() <= kMaxSystemPath) {
+    const DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0) return std::nullopt;
+    if (length < full.size()) {
+      full.resize(length);
+      return full;
+    }
+    full.resize(length + 1);  // the size it needs
+  }
+  return std::nullopt;
+}
+
+// The form in which a path goes to the system. Outside the "\\?\" form most file calls refuse
+// a path of 260 characters or more; in it the system takes the text as it stands, so the path is
+// made full first, as the system would have. A path already in the "\\?\" or "\\.\" form is
+// the user's choice and passes unchanged.
+struct SystemPath {
+  std::wstring text;
+  bool reserved_device = false;  // a plain path that names a device, not a file
+};
+
+SystemPath system_path(const fs::path &path) {
+  const std::wstring &given = path.native();
+  if (starts_with(given, L"\\\\?\\") || starts_with(given, L"\\\\.\\")) return {given};
+  std::optional<std::wstring> full = full_path_name(given);
+  if (!full) return {given};  // the call itself then fails as the system sees fit
+  if (starts_with(*full, L"\\\\.\\")) {
+    // "//./C:/x" asks for the device namespace in so many words; C:\x\nul reaches a device by
+    // a reserved name.
+    const bool asked = given.size() >= 2 && is_separator(given[0]) && is_separator(given[1]);
+    return {*full, !asked};
+  }
+  if (starts_with(*full, L"\\\\?\\")) return {*full};
+  if (starts_with(*full, L"\\\\")) return {L"\\\\?\\UNC\\" + full->substr(2)};
+  if (full->size() >= 3 && (*full)[1] == L':' && (*full)[2] == L'\\') return {L"\\\\?\\" + *full};
+  return {*full};
+}
+
+// Opens what exists at `path` with `access` (none to ask about it only). A reserved device name
+// is refused without being opened: opening a port can wait for the device.
+std::variant<OwnedHandle, Failure> open_existing(const SystemPath &target, DWORD access, DWORD flags) {
+  if (target.reserved_device) return Failure{kNotAFile};
+  HANDLE handle = CreateFileW(target.text.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, flags, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return last_failure();
+  return OwnedHandle(handle);
+}
+
+// A file or directory of a disk, not a device, pipe or console (whatever its name).
+bool on_disk(HANDLE handle) { return GetFileType(handle) == FILE_TYPE_DISK; }
+
+// The "\\?\" name of what `handle` is open on, by way of the drive in the path it was opened by
+// (`opened`, in the "\\?\" or "\\.\" form) and the name the file has on that drive, in the case
+// the file system stores. Nothing for a path without a drive.
+std::optional<std::wstring> name_on_drive(HANDLE handle, const std::wstring &opened) {
+  if (opened.size() < 7 || opened[5] != L':' || opened[6] != L'\\') return std::nullopt;
+  std::vector<char> buffer(sizeof(FILE_NAME_INFO) + kMaxSystemPath * sizeof(wchar_t));
+  if (!GetFileInformationByHandleEx(handle, FileNameInfo, buffer.data(), static_cast<DWORD>(buffer.size()))) {
+    return std::nullopt;
+  }
+  const auto *info = reinterpret_cast<const FILE_NAME_INFO *>(buffer.data());
+  return std::wstring(L"\\\\?\\") + opened[4] + L':' +
+         std::wstring(info->FileName, info->FileNameLength / sizeof(wchar_t));
+}
+
+// The length of the longest start of `bytes` that does not end inside a UTF-8 sequence that the
+// next bytes may still complete.
+size_t without_unfinished_sequence(std::string_view bytes) {
+  for (size_t back = 1; back <= std::min<size_t>(3, bytes.size()); ++back) {
+    const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
+    if ((byte & 0xC0) == 0x80) continue;  // a continuation byte: its lead is further back
+    const size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    return length > back ? bytes.size() - back : bytes.size();
+  }
+  return bytes.size();
+}
+
+// A standard stream that is a console window. Bytes written to a console are read in its code
+// page (UTF-8 "\xC3\xA9" shows as two signs, not as an e with an acute accent); the console's own
+// call takes UTF-16 and shows every character as itself. A sequence cut by a full buffer waits
+// for its rest; a flush writes everything.
+class ConsoleBuffer final : public std::streambuf {
+ public:
+  explicit ConsoleBuffer(HANDLE console) : console_(console) { setp(buffer_, buffer_ + sizeof buffer_); }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!write_out(false)) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+
+  int sync() override { return write_out(true) ? 0 : -1; }
+
+ private:
+  bool write_out(bool everything) {
+    const std::string_view held(pbase(), static_cast<size_t>(pptr() - pbase()));
+    const size_t ready = everything ? held.size() : without_unfinished_sequence(held);
+    const std::wstring text = utf8_to_utf16(held.substr(0, ready));
+    const size_t kept = held.size() - ready;
+    std::memmove(buffer_, held.data() + ready, kept);
+    setp(buffer_, buffer_ + sizeof buffer_);
+    pbump(static_cast<int>(kept));
+    for (size_t done = 0; done < text.size();) {
+      const auto count = static_cast<DWORD>(std::min<size_t>(text.size() - done, 1 << 13));
+      DWORD written = 0;
+      if (!WriteConsoleW(console_, text.data() + done, count, &written, nullptr) || written == 0) {
+        errno = EIO;
+        return false;
+      }
+      done += written;
+    }
+    return true;
+  }
+
+  HANDLE console_;
+  char buffer_[1 << 12];
+};
+
+// Points `stream` at the console when the standard handle `which` is one.
+void write_console_as_utf16(DWORD which, std::ostream &stream) {
+  const HANDLE handle = GetStdHandle(which);
+  DWORD mode = 0;
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) return;
+  stream.flush();
+  // Never freed: the runtime flushes the standard streams after every static object has gone.
+  stream.rdbuf(new ConsoleBuffer(handle));
+}
 
 struct ThreadCall {
   const std::function<int()> *body;
@@ -191,6 +332,8 @@ void prepare_standard_streams() {
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
+  write_console_as_utf16(STD_OUTPUT_HANDLE, std::cout);
+  write_console_as_utf16(STD_ERROR_HANDLE, std::cerr);
 }
 
 std::string write_failure_description(int error) {
@@ -260,18 +403,30 @@ std::variant<fs::path, Failure> absolute_path(const fs::path &given) {
 
 std::variant<fs::path, Failure> canonical_path(const fs::path &path) {
   // Backup semantics lets the handle name a directory; no access right is needed to ask its name.
-  const OwnedHandle handle = open_existing(path, 0, FILE_FLAG_BACKUP_SEMANTICS);
-  if (!handle) return last_failure();
+  const SystemPath target = system_path(path);
+  auto opened = open_existing(target, 0, FILE_FLAG_BACKUP_SEMANTICS);
+  if (auto *failure = std::get_if<Failure>(&opened)) return std::move(*failure);
+  const OwnedHandle handle = std::get<OwnedHandle>(std::move(opened));
+  if (!on_disk(handle.get())) return Failure{kNotAFile};
   std::wstring name(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length = GetFinalPathNameByHandleW(handle.get(), name.data(), static_cast<DWORD>(name.size()),
                                                    FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length == 0) return last_failure();
-    if (length < name.size()) {
+    if (length != 0 && length < name.size()) {
       name.resize(length);
       break;
     }
-    name.resize(length + 1);
+    // Too small: the answer is the size needed, or no size but ERROR_MORE_DATA.
+    const bool more_data = length == 0 && GetLastError() == ERROR_MORE_DATA;
+    if (length == 0 && !more_data) return last_failure();
+    if (name.size() > kMaxSystemPath) {
+      // Wine answers ERROR_MORE_DATA for every name of 260 characters or more, whatever the room.
+      auto on_drive = name_on_drive(handle.get(), target.text);
+      if (!on_drive) return last_failure();
+      name = std::move(*on_drive);
+      break;
+    }
+    name.resize(more_data ? name.size() * 2 : length + 1);
   }
   // The system answers in the "\\?\" form; the plain form is the one users see and write.
   if (starts_with(name, L"\\\\?\\UNC\\")) {
@@ -287,27 +442,36 @@ std::variant<fs::path, Failure> canonical_path(const fs::path &path) {
 std::variant<fs::path, Failure> CanonicalPaths::of(const fs::path &path) { return canonical_path(path); }
 
 bool is_regular_file(const fs::path &path) {
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES &&
-         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+  // The attributes do not tell a device: NUL or COM1 look like any file. The handle's type does;
+  // opening with no access right reads nothing, and (without backup semantics) fails on a
+  // directory.
+  auto opened = open_existing(system_path(path), 0, 0);
+  const auto *handle = std::get_if<OwnedHandle>(&opened);
+  return handle != nullptr && on_disk(handle->get());
 }
 
 std::optional<unsigned long long> file_size(const fs::path &path) {
+  const SystemPath target = system_path(path);
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  if (target.reserved_device || !GetFileAttributesExW(target.text.c_str(), GetFileExInfoStandard, &data)) {
+    return std::nullopt;
+  }
   return (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
 std::variant<std::string, Failure> read_file(const fs::path &path, unsigned long long max_bytes) {
-  const OwnedHandle handle = open_existing(path, GENERIC_READ, FILE_ATTRIBUTE_NORMAL);
-  if (!handle) {
-    const DWORD error = GetLastError();
-    const DWORD attributes = GetFileAttributesW(path.c_str());
+  const SystemPath target = system_path(path);
+  auto opened = open_existing(target, GENERIC_READ, FILE_ATTRIBUTE_NORMAL);
+  if (auto *failure = std::get_if<Failure>(&opened)) {
+    const DWORD attributes = GetFileAttributesW(target.text.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       return Failure{"Is a directory"};
     }
-    return failure_of(error);
+    return std::move(*failure);
   }
+  const OwnedHandle handle = std::get<OwnedHandle>(std::move(opened));
+  // A console waits for typing, a port for its device: neither is read.
+  if (!on_disk(handle.get())) return Failure{kNotAFile};
   std::string bytes;
   char buffer[1 << 16];
   for (;;) {

@@ -180,6 +180,43 @@ TEST(WindowsPaths, LongAndDevicePathsAreAbsoluteAndRead) {
   EXPECT_EQ(value_of(absolute_path(unc)), unc);
 }
 
+TEST(WindowsPaths, PathsPastTheShortLimitWorkInEveryFileCall) {
+  TempDir dir;
+  std::string folders;  // four names of 100 characters: the file's path is over 400
+  for (const char letter : {'a', 'b', 'c', 'd'}) folders.append(100, letter).append("/");
+  const fs::path file = dir.write(folders + "Module.jv", "module m\n");
+  ASSERT_GT(file.native().size(), 400u);
+  EXPECT_TRUE(platform::is_regular_file(file));
+  EXPECT_EQ(platform::file_size(file), 9u);
+  EXPECT_EQ(value_of(read_file(file, 100)), "module m\n");
+  // The plain form, in the case the file system stores, whatever the spelling.
+  EXPECT_EQ(value_of(canonical_path(file.parent_path() / "MODULE.JV")), file);
+  EXPECT_EQ(value_of(canonical_path(fs::path(L"\\\\?\\" + file.native()))), file);
+  EXPECT_EQ(value_of(canonical_path(file.parent_path())), file.parent_path());
+}
+
+TEST(WindowsPaths, DeviceNamesAreNoFiles) {
+  TempDir dir;
+  for (const char *name : {"nul", "con", "aux", "prn", "com1", "lpt9"}) {
+    SCOPED_TRACE(name);
+    const fs::path path = dir.path() / name;
+    EXPECT_FALSE(platform::is_regular_file(path));
+    EXPECT_EQ(platform::file_size(path), std::nullopt);
+    EXPECT_EQ(failure_of(read_file(path, 100)), "Not a regular file");
+    EXPECT_EQ(failure_of(canonical_path(path)), "Not a regular file");
+  }
+  // With an extension a name is a device on older systems only; on none is it a file to read.
+  for (const char *name : {"nul.jv", "aux.jv", "com1.jv"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(platform::is_regular_file(dir.path() / name));
+    EXPECT_TRUE(std::holds_alternative<Failure>(read_file(dir.path() / name, 100)));
+  }
+  // The device namespace asked for in so many words: opened, and seen to be no file of a disk.
+  const fs::path null_device(L"\\\\.\\nul");
+  EXPECT_FALSE(platform::is_regular_file(null_device));
+  EXPECT_EQ(failure_of(read_file(null_device, 100)), "Not a regular file");
+}
+
 TEST(WindowsPaths, DrivePathsAreAbsoluteAndRootPathsTakeTheCurrentDrive) {
   const fs::path cwd = fs::current_path();
   // One separator throughout, whichever was written.
