@@ -83,9 +83,6 @@ class CanonicalPaths {
 // Whether `path` names a regular file (links followed).
 bool is_regular_file(const fs::path &path);
 
-// The size in bytes of the file `path` names (links followed), or nothing when it cannot be told.
-std::optional<unsigned long long> file_size(const fs::path &path);
-
 // A file's content as bytes. Reading stops after the first byte past `max_bytes`: a caller sees a
 // file over its limit as longer than the limit without it being read whole.
 std::variant<std::string, Failure> read_file(const fs::path &path, unsigned long long max_bytes);

@@ -105,12 +105,6 @@ bool is_regular_file(const fs::path &path) {
   return fs::is_regular_file(path, error);
 }
 
-std::optional<unsigned long long> file_size(const fs::path &path) {
-  struct stat status;
-  if (::stat(path.c_str(), &status) != 0) return std::nullopt;
-  return static_cast<unsigned long long>(status.st_size);
-}
-
 std::variant<std::string, Failure> read_file(const fs::path &path, unsigned long long max_bytes) {
   // Plain reads: a stream opened on a directory reads as empty text instead of failing.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

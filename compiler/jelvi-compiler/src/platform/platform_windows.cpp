@@ -450,15 +450,6 @@ bool is_regular_file(const fs::path &path) {
   return handle != nullptr && on_disk(handle->get());
 }
 
-std::optional<unsigned long long> file_size(const fs::path &path) {
-  const SystemPath target = system_path(path);
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (target.reserved_device || !GetFileAttributesExW(target.text.c_str(), GetFileExInfoStandard, &data)) {
-    return std::nullopt;
-  }
-  return (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}
-
 std::variant<std::string, Failure> read_file(const fs::path &path, unsigned long long max_bytes) {
   const SystemPath target = system_path(path);
   auto opened = open_existing(target, GENERIC_READ, FILE_ATTRIBUTE_NORMAL);

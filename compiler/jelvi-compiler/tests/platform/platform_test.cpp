@@ -79,13 +79,6 @@ TEST(IsRegularFile, OnlyFilesCount) {
   EXPECT_FALSE(platform::is_regular_file(dir.path() / "missing.jv"));
 }
 
-TEST(FileSize, CountsBytesAndTellsNothingForAMissingFile) {
-  TempDir dir;
-  EXPECT_EQ(platform::file_size(dir.write("a.jv", std::string("module a\r\n\0", 11))), 11u);
-  EXPECT_EQ(platform::file_size(dir.write("empty.jv", "")), 0u);
-  EXPECT_EQ(platform::file_size(dir.path() / "missing.jv"), std::nullopt);
-}
-
 TEST(CanonicalPath, RemovesDotsAndKeepsWhatExists) {
   TempDir dir;
   const fs::path file = dir.write("src/billing/rules.jv", "module billing.rules\n");
@@ -187,7 +180,6 @@ TEST(WindowsPaths, PathsPastTheShortLimitWorkInEveryFileCall) {
   const fs::path file = dir.write(folders + "Module.jv", "module m\n");
   ASSERT_GT(file.native().size(), 400u);
   EXPECT_TRUE(platform::is_regular_file(file));
-  EXPECT_EQ(platform::file_size(file), 9u);
   EXPECT_EQ(value_of(read_file(file, 100)), "module m\n");
   // The plain form, in the case the file system stores, whatever the spelling.
   EXPECT_EQ(value_of(canonical_path(file.parent_path() / "MODULE.JV")), file);
@@ -201,7 +193,6 @@ TEST(WindowsPaths, DeviceNamesAreNoFiles) {
     SCOPED_TRACE(name);
     const fs::path path = dir.path() / name;
     EXPECT_FALSE(platform::is_regular_file(path));
-    EXPECT_EQ(platform::file_size(path), std::nullopt);
     EXPECT_EQ(failure_of(read_file(path, 100)), "Not a regular file");
     EXPECT_EQ(failure_of(canonical_path(path)), "Not a regular file");
   }
