@@ -1,4 +1,4 @@
-#include "project_air/agent_capability_description_check.h"
+#include "finish/agent_capability_description_check.h"
 
 #include <string>
 #include <string_view>
