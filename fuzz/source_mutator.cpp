@@ -19,8 +19,8 @@
 
 #include <tree_sitter/api.h>
 
-#include "parser/parse_source.h"
-#include "parser/tree_sitter_handles.h"
+#include "parser/parse/parse_source.h"
+#include "parser/parse/tree_sitter_handles.h"
 
 extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t *data, std::size_t size, std::size_t max_size);
 

@@ -16,9 +16,9 @@
 #include "air_reader/air_reader.h"
 #include "compile_command.h"
 #include "json/json_decode.h"
-#include "parser/parse_in_pieces.h"
-#include "parser/parse_source.h"
-#include "parser/syntax_node_listing.h"
+#include "parser/parse/parse_in_pieces.h"
+#include "parser/parse/parse_source.h"
+#include "syntax_node_listing.h"
 
 namespace {
 

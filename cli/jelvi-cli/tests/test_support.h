@@ -7,7 +7,7 @@
 #include <string>
 
 #include "compile_command.h"
-#include "module_header.h"
+#include "module_header_reader.h"
 #include "temp_dir.h"
 
 namespace jelvi::driver::testing {

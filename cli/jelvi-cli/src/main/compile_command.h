@@ -9,7 +9,7 @@
 
 #include "air/compile_outcome.h"
 #include "json/json_value.h"
-#include "module_header.h"
+#include "module_header_reader.h"
 #include "source/source_file.h"
 
 namespace jelvi::driver {

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "module_header.h"
+#include "module_header_reader.h"
 #include "source/source_file.h"
 
 namespace jelvi::driver {

@@ -1,6 +1,6 @@
 #include "parse_memo.h"
 
-#include "parser/parse_source.h"
+#include "parser/parse/parse_source.h"
 
 namespace jelvi::driver {
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "parser/module_header.h"
-#include "parser/parse_outcome.h"
+#include "parser/parse/module_header.h"
+#include "parser/parse/parse_outcome.h"
 #include "source/source_file.h"
 
 namespace jelvi::driver {

@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "finish/agent_capability_description_check.h"
 #include "finish/document_round_trip.h"
 #include "finish/relativize_source_ids.h"
-#include "project_air/agent_capability_description_check.h"
 
 namespace jelvi {
 

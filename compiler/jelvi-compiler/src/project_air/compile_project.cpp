@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "parser/parse_source.h"
+#include "parser/parse/parse_source.h"
 #include "project_air/convert_parse_diagnostics.h"
 #include "project_air/lower_project_modules.h"
 

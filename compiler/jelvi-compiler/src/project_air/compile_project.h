@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "air/compile_outcome.h"
-#include "parser/parse_outcome.h"
+#include "parser/parse/parse_outcome.h"
 #include "source/source_file.h"
 
 namespace jelvi {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "air/diagnostic.h"
-#include "parser/parse_diagnostic.h"
+#include "parser/parse/parse_diagnostic.h"
 
 namespace jelvi {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "parser/syntax_tree_depth.h"
+#include "parser/parse/syntax_tree_depth.h"
 
 namespace jelvi::testing_support {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "parser/parse_source.h"
+#include "parser/parse/parse_source.h"
 
 namespace jelvi::testing_support {
 

@@ -11,8 +11,8 @@
 #include "parser/ast/expression.h"
 #include "parser/ast/source_file_ast.h"
 #include "parser/ast/statement.h"
-#include "parser/parse_diagnostic.h"
-#include "parser/parse_outcome.h"
+#include "parser/parse/parse_diagnostic.h"
+#include "parser/parse/parse_outcome.h"
 
 namespace jelvi::testing_support {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "module_builder.h"
-#include "parser/parse_source.h"
+#include "parser/parse/parse_source.h"
 #include "project_air/compile_project.h"
 
 namespace jelvi {

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "parser/parse_source.h"
+#include "parser/parse/parse_source.h"
 
 namespace jelvi::testing_support {
 

@@ -8,8 +8,8 @@
 
 #include "../../parser/small_stack.h"
 #include "lowering_fixture.h"
-#include "parser/parse_source.h"
-#include "parser/syntax_tree_depth.h"
+#include "parser/parse/parse_source.h"
+#include "parser/parse/syntax_tree_depth.h"
 
 namespace jelvi {
 namespace {

@@ -9,7 +9,7 @@
 #include "ast_to_air/declarations/module_records.h"
 #include "ast_to_air/declarations/signatures.h"
 #include "ast_to_air/flow_graph/block_lowering.h"
-#include "parser/parse_source.h"
+#include "parser/parse/parse_source.h"
 
 namespace jelvi::flow_graph_testing {
 

@@ -12,7 +12,7 @@
 
 #include "ast_to_air/declarations/declaration_table.h"
 #include "ast_to_air/flow_graph/flow_graph_builder.h"
-#include "parser/parse_outcome.h"
+#include "parser/parse/parse_outcome.h"
 
 namespace jelvi::flow_graph_testing {
 

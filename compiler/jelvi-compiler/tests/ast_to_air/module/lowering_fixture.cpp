@@ -7,7 +7,7 @@
 
 #include "air/diagnostic_lines.h"
 #include "ast_to_air/declarations/imports.h"
-#include "parser/parse_source.h"
+#include "parser/parse/parse_source.h"
 
 namespace jelvi {
 

@@ -1,9 +1,0 @@
-#include "module_header.h"
-
-namespace jelvi::driver {
-
-std::optional<ParsedModuleHeader> read_module_header(const SourceFile &source) {
-  return parse_module_header(source.path, source.text);
-}
-
-}  // namespace jelvi::driver
