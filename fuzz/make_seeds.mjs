@@ -111,6 +111,23 @@ for (const srcDir of all.filter((path) => path.endsWith('.jv')).map((path) => {
   sourceSeeds.push(Buffer.from(ordered.map((path) => marker + path + '\n' + readFileSync(join(projectRoot, path), 'utf8')).join('\n')));
 }
 
+// Two shapes the repository's projects lack: a diamond (the entry imports two modules that both
+// import a third) and a cycle of three modules.
+const diamond = {
+  'src/app.jv': 'module app\nimport type Left from left\nimport type Right from right\nimport function Describe from left\n\ntype Pair\n    left is Left\n    right is Right\n',
+  'src/left.jv': 'module left\nimport type Base from base\nimport function Name from base\n\ntype Left\n    base is Base\n\nfunction Describe\n    takes left as Left\n    gives Text\n    do\n        Name\n            with base as left.base\n            into name\n        give name\n',
+  'src/right.jv': 'module right\nimport type Base from base\n\ntype Right\n    base is Base\n',
+  'src/base.jv': 'module base\n\ntype Base\n    name is Text\n\nfunction Name\n    takes base as Base\n    gives Text\n    do\n        give base.name\n',
+};
+const cycle = {
+  'src/a.jv': 'module a\nimport type B from b\n\ntype A\n    b is B\n',
+  'src/b.jv': 'module b\nimport type C from c\n\ntype B\n    c is C\n',
+  'src/c.jv': 'module c\nimport type A from a\n\ntype C\n    a is A\n',
+};
+for (const project of [diamond, cycle]) {
+  sourceSeeds.push(Buffer.from(Object.entries(project).map(([path, text]) => marker + path + '\n' + text).join('\n')));
+}
+
 const documentSeeds = [];
 for (const path of all) {
   if (!path.endsWith('.json') && !path.endsWith('expected.stdout')) continue;

@@ -420,7 +420,8 @@ std::string path_module_name(const std::string &path) {
 }
 
 // A module's import lines moved up to right after its module line, where the compiler wants them
-// (block edits move them about); a text without a module line gets the one its path names.
+// (block edits move them about and copy the module line); a text without a module line gets the
+// one its path names.
 std::string imports_after_module_line(const std::string &text, const std::string &path) {
   const std::vector<std::string> lines = split_lines(text);
   const auto module_line = std::find_if(lines.begin(), lines.end(),
@@ -428,7 +429,7 @@ std::string imports_after_module_line(const std::string &text, const std::string
   std::vector<std::string> ordered = {module_line == lines.end() ? "module " + path_module_name(path) : *module_line};
   std::vector<std::string> rest;
   for (auto line = lines.begin(); line != lines.end(); ++line) {
-    if (line == module_line) continue;
+    if (line->starts_with("module ")) continue;
     (line->starts_with("import ") ? ordered : rest).push_back(*line);
   }
   ordered.insert(ordered.end(), rest.begin(), rest.end());
@@ -543,6 +544,24 @@ std::optional<std::string> mutate_bytes(const std::string &text, std::size_t max
   return buffer;
 }
 
+// A plain text made a project of two modules: one of its declarations moves out to a copy of the
+// text under a new name, and the text imports it from there.
+std::optional<std::string> split_off_declaration(Random &random, const std::string &text) {
+  const auto own = declarations(text);
+  std::optional<jelvi::fuzz::ProjectModule> copy = renamed(random, text);
+  if (own.empty() || !copy) return std::nullopt;
+  const auto &[kind, name] = own[pick(random, own.size())];
+  std::vector<std::string> lines = split_lines(text);
+  const auto line = std::find(lines.begin(), lines.end(), kind + " " + name);
+  if (line == lines.end()) return std::nullopt;
+  const std::size_t at = static_cast<std::size_t>(line - lines.begin());
+  lines.erase(lines.begin() + at, lines.begin() + block_end(lines, at));
+  lines.push_back("import " + kind + " " + name + " from " + *declared_module_name(copy->text));
+  jelvi::fuzz::ProjectModule entry{jelvi::fuzz::kDefaultEntryPath, join_lines(lines)};
+  entry.text = imports_after_module_line(entry.text, entry.path);
+  return jelvi::fuzz::join_project({entry, *copy});
+}
+
 std::size_t mutate_project(Random &random, const std::string &text, std::uint8_t *data, std::size_t size,
                            std::size_t max_size) {
   std::vector<jelvi::fuzz::ProjectModule> modules = jelvi::fuzz::split_project(text);
@@ -586,6 +605,11 @@ extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t *data, std::size_t s
   Random random(seed);
   const std::string text(as_text(data, size));
   if (is_project(text) && pick(random, 64) != 0) return mutate_project(random, text, data, size, max_size);
+  if (!is_project(text) && pick(random, 16) == 0) {
+    if (auto project = split_off_declaration(random, text); project && project->size() <= max_size) {
+      return copy_out(*project, data, max_size);
+    }
+  }
   // Some byte-level mutations too, for the lexer and the paths of broken text.
   if (size == 0 || pick(random, 16) == 0) return LLVMFuzzerMutate(data, size, max_size);
   const std::optional<std::string> edited = mutate_text(random, text, max_size);
