@@ -21,15 +21,19 @@ std::vector<ProjectModule> split_project(std::string_view input) {
     at = marker + 1;
   }
   while (at < input.size()) {
-    // `at` is at a marker line.
+    // `at` is at a marker line; the module's text runs from the next line to the line end before
+    // the next marker, and is empty when that marker follows at once.
     const std::size_t path_end = std::min(input.find('\n', at), input.size());
     std::string path(input.substr(at + kModuleMarker.size(), path_end - at - kModuleMarker.size()));
     const std::size_t text_start = std::min(path_end + 1, input.size());
     const std::size_t marker = input.find(std::string("\n") + std::string(kModuleMarker), path_end);
-    const std::size_t text_end = marker == std::string_view::npos || marker < text_start ? input.size() : marker;
-    modules.push_back(ProjectModule{std::move(path), std::string(input.substr(text_start, text_end - text_start))});
-    if (text_end == input.size()) break;
-    at = text_end + 1;
+    if (marker == std::string_view::npos) {
+      modules.push_back(ProjectModule{std::move(path), std::string(input.substr(text_start))});
+      break;
+    }
+    const std::size_t text_size = marker > text_start ? marker - text_start : 0;
+    modules.push_back(ProjectModule{std::move(path), std::string(input.substr(text_start, text_size))});
+    at = marker + 1;
   }
   return modules;
 }

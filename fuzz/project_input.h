@@ -29,6 +29,8 @@ inline constexpr std::size_t kMaxProjectModules = 12;
 struct ProjectModule {
   std::string path;  // relative, '/'-separated, as the marker names it
   std::string text;
+
+  friend bool operator==(const ProjectModule &, const ProjectModule &) = default;
 };
 
 // The modules of an input, in order, as the text gives them (paths not yet made usable).
