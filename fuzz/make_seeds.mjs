@@ -1,10 +1,13 @@
 // Writes the fuzz targets' seed corpora and dictionaries under <out>, from the repository itself:
-//   <out>/driver_road/   every .jv source and every grammar corpus case's source, and the damaged
-//                        sources of the malformed-source benchmark at small sizes
+//   <out>/driver_road/   every .jv source and every grammar corpus case's source, the damaged
+//                        sources of the malformed-source benchmark at small sizes, and every
+//                        project of several modules (the folder above each `src` folder) in the
+//                        target's project form (fuzz/project_input.h), its entry first
 //   <out>/air_document/  every AIR document among the test expectations and golden files
 //   <out>/driver_road.dict   the grammar's keywords and punctuation (its string tokens)
 //   <out>/air_document.dict  the member names of the full golden document, and JSON's punctuation
-// Usage: node fuzz/make_seeds.mjs <out>
+// A seed longer than the fuzzer's input bound is left out: cut, it would be another input.
+// Usage: node fuzz/make_seeds.mjs <out> <the fuzzer's -max_len>
 import { createHash } from 'node:crypto';
 import { mkdirSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { dirname, join, relative } from 'node:path';
@@ -14,8 +17,9 @@ import { malformedKinds } from '../benchmarks/malformed_sources.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..');
 const out = process.argv[2];
-if (!out) {
-  console.error('usage: node fuzz/make_seeds.mjs <out>');
+const maxLength = Number(process.argv[3]);
+if (!out || !(maxLength > 0)) {
+  console.error('usage: node fuzz/make_seeds.mjs <out> <max_len>');
   process.exit(2);
 }
 
@@ -35,6 +39,7 @@ function writeSeeds(name, seeds) {
   rmSync(dir, { recursive: true, force: true });
   mkdirSync(dir, { recursive: true });
   for (const seed of seeds) {
+    if (seed.length > maxLength) continue;
     writeFileSync(join(dir, createHash('sha1').update(seed).digest('hex')), seed);
   }
   return dir;
@@ -84,6 +89,45 @@ for (const make of Object.values(malformedKinds)) {
   for (const bytes of [1000, 16000]) sourceSeeds.push(make(bytes));
 }
 
+// The projects: each folder that holds a `src` folder, with every .jv file under it. The entry is
+// the source an e2e case's args name, else src/main.jv, else the first file.
+const marker = '==> ';
+for (const srcDir of all.filter((path) => path.endsWith('.jv')).map((path) => {
+  const parts = relative(root, path).split('/');
+  const at = parts.lastIndexOf('src');
+  return at < 0 ? null : parts.slice(0, at).join('/');
+}).filter((dir) => dir !== null).filter((dir, i, dirs) => dirs.indexOf(dir) === i)) {
+  const projectRoot = join(root, srcDir);
+  const paths = [...files(projectRoot)].filter((path) => path.endsWith('.jv')).map((path) => relative(projectRoot, path));
+  if (paths.length < 2) continue;
+  let entry = paths.includes('src/main.jv') ? 'src/main.jv' : paths[0];
+  try {
+    const named = readFileSync(join(projectRoot, 'args'), 'utf8').split('\n').find((arg) => paths.includes(arg));
+    if (named) entry = named;
+  } catch {
+    // not an e2e case
+  }
+  const ordered = [entry, ...paths.filter((path) => path !== entry)];
+  sourceSeeds.push(Buffer.from(ordered.map((path) => marker + path + '\n' + readFileSync(join(projectRoot, path), 'utf8')).join('\n')));
+}
+
+// Two shapes the repository's projects lack: a diamond (the entry imports two modules that both
+// import a third) and a cycle of three modules.
+const diamond = {
+  'src/app.jv': 'module app\nimport type Left from left\nimport type Right from right\nimport function Describe from left\n\ntype Pair\n    left is Left\n    right is Right\n',
+  'src/left.jv': 'module left\nimport type Base from base\nimport function Name from base\n\ntype Left\n    base is Base\n\nfunction Describe\n    takes left as Left\n    gives Text\n    do\n        Name\n            with base as left.base\n            into name\n        give name\n',
+  'src/right.jv': 'module right\nimport type Base from base\n\ntype Right\n    base is Base\n',
+  'src/base.jv': 'module base\n\ntype Base\n    name is Text\n\nfunction Name\n    takes base as Base\n    gives Text\n    do\n        give base.name\n',
+};
+const cycle = {
+  'src/a.jv': 'module a\nimport type B from b\n\ntype A\n    b is B\n',
+  'src/b.jv': 'module b\nimport type C from c\n\ntype B\n    c is C\n',
+  'src/c.jv': 'module c\nimport type A from a\n\ntype C\n    a is A\n',
+};
+for (const project of [diamond, cycle]) {
+  sourceSeeds.push(Buffer.from(Object.entries(project).map(([path, text]) => marker + path + '\n' + text).join('\n')));
+}
+
 const documentSeeds = [];
 for (const path of all) {
   if (!path.endsWith('.json') && !path.endsWith('expected.stdout')) continue;
@@ -123,5 +167,6 @@ writeSeeds('driver_road', sourceSeeds);
 writeSeeds('air_document', documentSeeds);
 writeDictionary('driver_road.dict', strings);
 writeDictionary('air_document.dict', [...keys, '{', '}', '[', ']', ',', ':', 'null', 'true', 'false', '""']);
-console.log(`driver_road: ${new Set(sourceSeeds.map(String)).size} seeds, ${new Set(strings).size} dictionary entries`);
-console.log(`air_document: ${new Set(documentSeeds.map(String)).size} seeds, ${new Set(keys).size + 10} dictionary entries`);
+const fits = (seeds) => new Set(seeds.filter((seed) => seed.length <= maxLength).map(String)).size;
+console.log(`driver_road: ${fits(sourceSeeds)} seeds, ${new Set(strings).size} dictionary entries`);
+console.log(`air_document: ${fits(documentSeeds)} seeds, ${new Set(keys).size + 10} dictionary entries`);

@@ -5,7 +5,10 @@
 // lines; an edit that leaves a parsing text unparsable is tried again, a few times. A text that
 // does not parse mostly loses the top-level block of its first error. Now and then it leaves
 // the work to libFuzzer's own byte mutations and to edits that may break the syntax, which reach
-// the lexer and the error paths.
+// the lexer and the error paths. An input of several modules (project_input.h) is edited one module
+// at a time, its markers kept whole; besides, an import line is aimed at a declaration of another
+// module of the project (or of the same, for cycles), a module is copied under a new name, removed
+// or moved, and crossing two inputs adds a module of one to the other.
 
 #include <algorithm>
 #include <cstddef>
@@ -21,6 +24,7 @@
 
 #include "parser/parse/parse_source.h"
 #include "parser/parse/tree_sitter_handles.h"
+#include "project_input.h"
 
 extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t *data, std::size_t size, std::size_t max_size);
 
@@ -322,24 +326,19 @@ std::vector<std::vector<std::string>> top_level_blocks(const std::vector<std::st
   return blocks;
 }
 
-}  // namespace
-
-extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t *data, std::size_t size,
-                                               std::size_t max_size, unsigned int seed) {
-  Random random(seed);
-  // Some byte-level mutations too, for the lexer and the paths of broken text.
-  if (size == 0 || pick(random, 16) == 0) return LLVMFuzzerMutate(data, size, max_size);
-  const std::string text(as_text(data, size));
+// One edit of a module's text that keeps its shape most of the time (see the top of the file); none
+// when what it makes does not fit in `max_size`.
+std::optional<std::string> mutate_text(Random &random, const std::string &text, std::size_t max_size) {
   if (pick(random, 16) == 0) {  // edits by lines and words that may break the syntax
     std::vector<std::string> lines = split_lines(text);
     const std::size_t edits = 1 + pick(random, 3);
     for (std::size_t i = 0; i < edits && !lines.empty(); ++i) mutate_lines(random, lines);
-    return copy_out(join_lines(lines), data, max_size);
+    std::string edited = join_lines(lines);
+    if (edited.size() > max_size) edited.resize(max_size);
+    return edited;
   }
   const Tree tree(text);
-  if (!tree.clean() && pick(random, 4) != 0) {
-    return copy_out(without_first_error(text, tree), data, max_size);
-  }
+  if (!tree.clean() && pick(random, 4) != 0) return without_first_error(text, tree);
   const std::vector<Piece> pieces = one_line_nodes(tree);
   std::string edited = text;
   for (int attempt = 0; attempt < 6; ++attempt) {
@@ -347,20 +346,15 @@ extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t *data, std::size_t s
     if (pick(random, 3) == 0) edited = shape_keeping_edit(random, edited, one_line_nodes(Tree(edited)));
     if (edited.size() <= max_size && (!tree.clean() || Tree(edited).clean())) break;
   }
-  if (edited.size() > max_size) return LLVMFuzzerMutate(data, size, max_size);
-  return copy_out(edited, data, max_size);
+  if (edited.size() > max_size) return std::nullopt;
+  return edited;
 }
 
 // Crosses two texts over: a one-line node of the first replaced by one of the same kind from the
 // second, or one of the second's top-level blocks put in among the first's after its first block
 // (the module declaration). A crossing of parsing texts that does not parse is tried again.
-extern "C" std::size_t LLVMFuzzerCustomCrossOver(const std::uint8_t *data1, std::size_t size1,
-                                                 const std::uint8_t *data2, std::size_t size2,
-                                                 std::uint8_t *out, std::size_t max_out_size,
-                                                 unsigned int seed) {
-  Random random(seed);
-  const std::string first(as_text(data1, size1));
-  const std::string second(as_text(data2, size2));
+std::optional<std::string> cross_texts(Random &random, const std::string &first, const std::string &second,
+                                       std::size_t max_size) {
   const Tree first_tree(first);
   const Tree second_tree(second);
   const bool keep_shape = first_tree.clean() && second_tree.clean();
@@ -377,8 +371,286 @@ extern "C" std::size_t LLVMFuzzerCustomCrossOver(const std::uint8_t *data1, std:
       for (const auto &block : blocks) lines.insert(lines.end(), block.begin(), block.end());
       crossed = join_lines(lines);
     }
-    if (crossed.size() > max_out_size) continue;
-    if (!keep_shape || attempt == 5 || Tree(crossed).clean()) return copy_out(crossed, out, max_out_size);
+    if (crossed.size() > max_size) continue;
+    if (!keep_shape || attempt == 5 || Tree(crossed).clean()) return crossed;
   }
-  return 0;
+  return std::nullopt;
+}
+
+// --- Projects of several modules (project_input.h) ---
+
+bool is_project(std::string_view text) {
+  return text.starts_with(jelvi::fuzz::kModuleMarker) ||
+         text.find("\n" + std::string(jelvi::fuzz::kModuleMarker)) != std::string_view::npos;
+}
+
+// The name a module's text declares on its `module` line, if it has one.
+std::optional<std::string> declared_module_name(const std::string &text) {
+  for (const std::string &line : split_lines(text)) {
+    if (line.starts_with("module ")) {
+      std::string name = line.substr(7);
+      while (!name.empty() && name.back() == ' ') name.pop_back();
+      if (!name.empty()) return name;
+    }
+  }
+  return std::nullopt;
+}
+
+// The importable declarations of a module's text: top-level lines "<kind> <Name>".
+std::vector<std::pair<std::string, std::string>> declarations(const std::string &text) {
+  static const std::vector<std::string> kinds = {"type", "enum", "function", "tool", "skill", "agent", "strategy"};
+  std::vector<std::pair<std::string, std::string>> found;
+  for (const std::string &line : split_lines(text)) {
+    const auto spans = word_spans(line);
+    if (line.empty() || line[0] == ' ' || spans.size() != 2 || spans[0].first != 0) continue;
+    std::string kind = line.substr(0, spans[0].second);
+    if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) continue;
+    found.emplace_back(std::move(kind), line.substr(spans[1].first, spans[1].second - spans[1].first));
+  }
+  return found;
+}
+
+// The module name of a file: src/billing/rules.jv holds billing.rules (lib/m.jv holds m).
+std::string path_module_name(const std::string &path) {
+  std::string name = jelvi::fuzz::usable_module_path(path);
+  name = name.substr(name.find('/') == std::string::npos ? 0 : name.find('/') + 1);
+  name.resize(name.size() - 3);
+  std::replace(name.begin(), name.end(), '/', '.');
+  return name;
+}
+
+// A module's import lines moved up to right after its module line, where the compiler wants them
+// (block edits move them about and copy the module line); a text without a module line gets the
+// one its path names.
+std::string imports_after_module_line(const std::string &text, const std::string &path) {
+  const std::vector<std::string> lines = split_lines(text);
+  const auto module_line = std::find_if(lines.begin(), lines.end(),
+                                        [](const std::string &line) { return line.starts_with("module "); });
+  std::vector<std::string> ordered = {module_line == lines.end() ? "module " + path_module_name(path) : *module_line};
+  std::vector<std::string> rest;
+  for (auto line = lines.begin(); line != lines.end(); ++line) {
+    if (line->starts_with("module ")) continue;
+    (line->starts_with("import ") ? ordered : rest).push_back(*line);
+  }
+  ordered.insert(ordered.end(), rest.begin(), rest.end());
+  return join_lines(ordered);
+}
+
+void keep_imports_in_place(std::vector<jelvi::fuzz::ProjectModule> &modules) {
+  for (auto &module : modules) module.text = imports_after_module_line(module.text, module.path);
+}
+
+// An import line of one module aimed at a declaration of another module of the project (itself
+// included, for cycles): an existing import line rewritten, or a new one put after the module line.
+void aim_import(Random &random, jelvi::fuzz::ProjectModule &module, const jelvi::fuzz::ProjectModule &target) {
+  const std::optional<std::string> target_name = declared_module_name(target.text);
+  if (!target_name) return;
+  // The declarations the importing module does not declare itself: an import of one of those
+  // names would collide.
+  auto targets = declarations(target.text);
+  const auto own = declarations(module.text);
+  std::erase_if(targets, [&own](const auto &target_declaration) {
+    return std::any_of(own.begin(), own.end(),
+                       [&](const auto &declaration) { return declaration.second == target_declaration.second; });
+  });
+  std::string import = "import ";
+  if (targets.empty() || pick(random, 16) == 0) {
+    import += "type Missing";  // a name the module lacks
+  } else {
+    const auto &[kind, name] = targets[pick(random, targets.size())];
+    import += kind + " " + name;
+  }
+  import += " from " + *target_name;
+  std::vector<std::string> lines = split_lines(module.text);
+  std::vector<std::size_t> imports;
+  std::size_t module_line = lines.size();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].starts_with("import ")) imports.push_back(i);
+    if (module_line == lines.size() && lines[i].starts_with("module ")) module_line = i;
+  }
+  if (!imports.empty() && pick(random, 2) == 0) {
+    lines[imports[pick(random, imports.size())]] = import;
+  } else {
+    const std::size_t at = module_line == lines.size() ? 0 : module_line + 1;
+    lines.insert(lines.begin() + at, import);
+  }
+  module.text = imports_after_module_line(join_lines(lines), module.path);
+}
+
+// A module's text under a name of its own (its name and a digit), at the file of that name.
+std::optional<jelvi::fuzz::ProjectModule> renamed(Random &random, const std::string &text) {
+  const std::optional<std::string> name = declared_module_name(text);
+  if (!name) return std::nullopt;
+  const std::string new_name = *name + std::to_string(pick(random, 10));
+  std::vector<std::string> lines = split_lines(text);
+  for (std::string &line : lines) {
+    if (line.starts_with("module ")) {
+      line = "module " + new_name;
+      break;
+    }
+  }
+  return jelvi::fuzz::ProjectModule{jelvi::fuzz::module_name_path(new_name), join_lines(lines)};
+}
+
+// A module copied under a new name, its file where discovery looks for that name; or a module
+// other than the entry removed; or two modules other than the entry swapped.
+void edit_modules(Random &random, std::vector<jelvi::fuzz::ProjectModule> &modules) {
+  const std::size_t at = pick(random, modules.size());
+  switch (pick(random, 3)) {
+    case 0:
+      if (modules.size() < jelvi::fuzz::kMaxProjectModules) {
+        if (auto copy = renamed(random, modules[at].text)) modules.push_back(std::move(*copy));
+      }
+      break;
+    case 1:
+      if (at > 0) modules.erase(modules.begin() + at);
+      break;
+    default: {
+      const std::size_t other = pick(random, modules.size());
+      if (at > 0 && other > 0) std::swap(modules[at], modules[other]);
+      break;
+    }
+  }
+}
+
+std::size_t project_size_without(const std::vector<jelvi::fuzz::ProjectModule> &modules, std::size_t left_out) {
+  std::size_t size = 0;
+  for (std::size_t i = 0; i < modules.size(); ++i) {
+    size += jelvi::fuzz::kModuleMarker.size() + modules[i].path.size() + 2;
+    if (i != left_out) size += modules[i].text.size();
+  }
+  return size;
+}
+
+// The file of a plain text that joins a project: where its module line says it belongs, under a
+// new name when a module of the project has that file already.
+std::optional<jelvi::fuzz::ProjectModule> module_of_text(Random &random, const std::string &text,
+                                                         const std::vector<jelvi::fuzz::ProjectModule> &modules) {
+  const std::optional<std::string> name = declared_module_name(text);
+  if (!name) return std::nullopt;
+  const std::string path = jelvi::fuzz::module_name_path(*name);
+  for (const auto &module : modules) {
+    if (jelvi::fuzz::usable_module_path(module.path) == path) return renamed(random, text);
+  }
+  return jelvi::fuzz::ProjectModule{path, text};
+}
+
+// libFuzzer's byte mutations on one module's text, the markers kept.
+std::optional<std::string> mutate_bytes(const std::string &text, std::size_t max_size) {
+  if (text.empty() || max_size < text.size()) return std::nullopt;
+  std::string buffer = text;
+  buffer.resize(max_size);
+  buffer.resize(LLVMFuzzerMutate(reinterpret_cast<std::uint8_t *>(buffer.data()), text.size(), max_size));
+  return buffer;
+}
+
+// A plain text made a project of two modules: one of its declarations moves out to a copy of the
+// text under a new name, and the text imports it from there.
+std::optional<std::string> split_off_declaration(Random &random, const std::string &text) {
+  const auto own = declarations(text);
+  std::optional<jelvi::fuzz::ProjectModule> copy = renamed(random, text);
+  if (own.empty() || !copy) return std::nullopt;
+  const auto &[kind, name] = own[pick(random, own.size())];
+  std::vector<std::string> lines = split_lines(text);
+  const auto line = std::find(lines.begin(), lines.end(), kind + " " + name);
+  if (line == lines.end()) return std::nullopt;
+  const std::size_t at = static_cast<std::size_t>(line - lines.begin());
+  lines.erase(lines.begin() + at, lines.begin() + block_end(lines, at));
+  lines.push_back("import " + kind + " " + name + " from " + *declared_module_name(copy->text));
+  jelvi::fuzz::ProjectModule entry{jelvi::fuzz::kDefaultEntryPath, join_lines(lines)};
+  entry.text = imports_after_module_line(entry.text, entry.path);
+  return jelvi::fuzz::join_project({entry, *copy});
+}
+
+std::size_t mutate_project(Random &random, const std::string &text, std::uint8_t *data, std::size_t size,
+                           std::size_t max_size) {
+  std::vector<jelvi::fuzz::ProjectModule> modules = jelvi::fuzz::split_project(text);
+  // A module that does not parse keeps the whole project from assembling: mostly, its first error's
+  // block goes.
+  if (pick(random, 4) != 0) {
+    for (jelvi::fuzz::ProjectModule &module : modules) {
+      const Tree tree(module.text);
+      if (tree.clean()) continue;
+      module.text = without_first_error(module.text, tree);
+      return copy_out(jelvi::fuzz::join_project(modules), data, max_size);
+    }
+  }
+  switch (pick(random, 8)) {
+    case 0:
+    case 1:
+      aim_import(random, modules[pick(random, modules.size())], modules[pick(random, modules.size())]);
+      break;
+    case 2:
+      edit_modules(random, modules);
+      break;
+    default: {
+      const std::size_t at = pick(random, modules.size());
+      const std::size_t rest = project_size_without(modules, at);
+      if (rest >= max_size) return LLVMFuzzerMutate(data, size, max_size);
+      std::optional<std::string> edited = pick(random, 16) == 0 ? mutate_bytes(modules[at].text, max_size - rest)
+                                                                : mutate_text(random, modules[at].text, max_size - rest);
+      if (!edited) return LLVMFuzzerMutate(data, size, max_size);
+      modules[at].text = std::move(*edited);
+      break;
+    }
+  }
+  if (pick(random, 8) != 0) keep_imports_in_place(modules);
+  return copy_out(jelvi::fuzz::join_project(modules), data, max_size);
+}
+
+}  // namespace
+
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t *data, std::size_t size,
+                                               std::size_t max_size, unsigned int seed) {
+  Random random(seed);
+  const std::string text(as_text(data, size));
+  if (is_project(text) && pick(random, 64) != 0) return mutate_project(random, text, data, size, max_size);
+  if (!is_project(text) && pick(random, 16) == 0) {
+    if (auto project = split_off_declaration(random, text); project && project->size() <= max_size) {
+      return copy_out(*project, data, max_size);
+    }
+  }
+  // Some byte-level mutations too, for the lexer and the paths of broken text.
+  if (size == 0 || pick(random, 16) == 0) return LLVMFuzzerMutate(data, size, max_size);
+  const std::optional<std::string> edited = mutate_text(random, text, max_size);
+  if (!edited) return LLVMFuzzerMutate(data, size, max_size);
+  return copy_out(*edited, data, max_size);
+}
+
+// Crosses two inputs over. Two plain texts mostly cross as texts (cross_texts), and now and then
+// become a project of the two modules; a project takes a module of the other input, or crosses one
+// of its modules with one of the other's.
+extern "C" std::size_t LLVMFuzzerCustomCrossOver(const std::uint8_t *data1, std::size_t size1,
+                                                 const std::uint8_t *data2, std::size_t size2,
+                                                 std::uint8_t *out, std::size_t max_out_size,
+                                                 unsigned int seed) {
+  Random random(seed);
+  const std::string first(as_text(data1, size1));
+  const std::string second(as_text(data2, size2));
+  if (!is_project(first) && !is_project(second) && pick(random, 8) != 0) {
+    const std::optional<std::string> crossed = cross_texts(random, first, second, max_out_size);
+    return crossed ? copy_out(*crossed, out, max_out_size) : 0;
+  }
+  std::vector<jelvi::fuzz::ProjectModule> modules = jelvi::fuzz::split_project(first);
+  const std::vector<jelvi::fuzz::ProjectModule> others = jelvi::fuzz::split_project(second);
+  const jelvi::fuzz::ProjectModule &other = others[pick(random, others.size())];
+  if (!is_project(first) || pick(random, 2) == 0) {
+    if (modules.size() >= jelvi::fuzz::kMaxProjectModules) return 0;
+    std::optional<jelvi::fuzz::ProjectModule> added = is_project(second) ? other : module_of_text(random, other.text, modules);
+    if (!added) return 0;
+    modules.push_back(std::move(*added));
+    // Mostly the new module is imported, by the entry or another module.
+    if (pick(random, 4) != 0) aim_import(random, modules[pick(random, modules.size() - 1)], modules.back());
+  } else {
+    const std::size_t at = pick(random, modules.size());
+    const std::size_t rest = project_size_without(modules, at);
+    if (rest >= max_out_size) return 0;
+    const std::optional<std::string> crossed = cross_texts(random, modules[at].text, other.text, max_out_size - rest);
+    if (!crossed) return 0;
+    modules[at].text = *crossed;
+  }
+  if (pick(random, 8) != 0) keep_imports_in_place(modules);
+  const std::string joined = jelvi::fuzz::join_project(modules);
+  if (joined.size() > max_out_size) return 0;
+  return copy_out(joined, out, max_out_size);
 }
