@@ -8,7 +8,9 @@
 // the lexer and the error paths. An input of several modules (project_input.h) is edited one module
 // at a time, its markers kept whole; besides, an import line is aimed at a declaration of another
 // module of the project (or of the same, for cycles), a module is copied under a new name, removed
-// or moved, and crossing two inputs adds a module of one to the other.
+// or moved, and crossing two inputs adds a module of one to the other. A project that would stop
+// before assembly (a module that does not parse, an import that does not resolve) is mostly mended
+// first, so that most projects reach the stages across modules, and some are still tried broken.
 
 #include <algorithm>
 #include <cstddef>
@@ -283,17 +285,44 @@ void edit_blocks(Random &random, std::vector<std::string> &lines) {
   }
 }
 
+// The top-level block that holds a line of a text removed.
+std::string without_block_at(const std::string &text, std::size_t row) {
+  std::vector<std::string> lines = split_lines(text);
+  std::size_t first = std::min(row, lines.size() - 1);
+  while (first > 0 && (lines[first].empty() || lines[first][0] == ' ')) --first;
+  lines.erase(lines.begin() + first, lines.begin() + block_end(lines, first));
+  return join_lines(lines);
+}
+
 // The top-level block of the first error of a text removed: what stays is likelier to parse.
 std::string without_first_error(const std::string &text, const Tree &tree) {
   if (tree.tree == nullptr) return text;
   const std::optional<TSNode> error = jelvi::find_error_node(ts_tree_root_node(tree.tree.get()));
   if (!error) return text;
-  const std::uint32_t row = ts_node_start_point(*error).row;
-  std::vector<std::string> lines = split_lines(text);
-  std::size_t first = std::min<std::size_t>(row, lines.size() - 1);
-  while (first > 0 && (lines[first].empty() || lines[first][0] == ' ')) --first;
-  lines.erase(lines.begin() + first, lines.begin() + block_end(lines, first));
-  return join_lines(lines);
+  return without_block_at(text, ts_node_start_point(*error).row);
+}
+
+// The line of the first problem the compiler's own parse finds in a text: besides the parser's
+// errors, an `indent_error` token, a node nested too deep or a node the conversion refuses, none of
+// which the tree alone marks as an error. None when the text parses.
+std::optional<std::size_t> first_parse_problem_line(const std::string &text) {
+  const jelvi::ParseOutcome outcome = jelvi::parse_source("m.jv", text);
+  if (outcome.syntax_tree) return std::nullopt;
+  for (const jelvi::ParseDiagnostic &diagnostic : outcome.diagnostics) {
+    if (diagnostic.source_ref) return diagnostic.source_ref->start_line();
+  }
+  return 0;
+}
+
+// A module's text with the top-level blocks of its parse problems removed one after another, until
+// it parses or a few blocks are gone.
+std::string without_parse_problems(std::string text) {
+  for (int removed = 0; removed < 8 && !text.empty(); ++removed) {
+    const std::optional<std::size_t> line = first_parse_problem_line(text);
+    if (!line) break;
+    text = without_block_at(text, *line);
+  }
+  return text;
 }
 
 // One edit that keeps the syntax more often than not.
@@ -513,6 +542,182 @@ void edit_modules(Random &random, std::vector<jelvi::fuzz::ProjectModule> &modul
   }
 }
 
+// An import line's parts: "import <kind> <name> from <module>".
+struct ImportLine {
+  std::string kind;
+  std::string name;
+  std::string from;
+};
+
+std::optional<ImportLine> import_line(const std::string &line) {
+  std::vector<std::string> words;
+  for (std::size_t at = 0; at < line.size();) {
+    const std::size_t end = std::min(line.find(' ', at), line.size());
+    if (end > at) words.push_back(line.substr(at, end - at));
+    at = end + 1;
+  }
+  if (words.size() != 5 || words[0] != "import" || words[3] != "from") return std::nullopt;
+  return ImportLine{words[1], words[2], words[4]};
+}
+
+// The modules discovery finds by name: those at the file of the name they declare, the first of a
+// file as the target writes them; with their declarations.
+struct FoundModule {
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> declarations;
+};
+
+std::vector<FoundModule> found_modules(const std::vector<jelvi::fuzz::ProjectModule> &modules) {
+  std::vector<FoundModule> found;
+  std::vector<std::string> paths;
+  for (const auto &module : modules) {
+    const std::string path = jelvi::fuzz::usable_module_path(module.path);
+    if (std::find(paths.begin(), paths.end(), path) != paths.end()) continue;
+    paths.push_back(path);
+    const std::optional<std::string> name = declared_module_name(module.text);
+    if (name && jelvi::fuzz::module_name_path(*name) == path) found.push_back({*name, declarations(module.text)});
+  }
+  return found;
+}
+
+// One import line of a module made to resolve: kept when its module declares what it names, else
+// aimed at a module that declares that name, or at another declaration of its module or of some
+// other module; none when nothing fits or the name is taken in the importing module.
+std::optional<std::string> resolved_import(Random &random, const ImportLine &import, const std::string &own_name,
+                                           const std::vector<FoundModule> &found, std::vector<std::string> &taken) {
+  const auto free = [&taken](const std::string &name) {
+    return std::find(taken.begin(), taken.end(), name) == taken.end();
+  };
+  const auto line = [&taken](const std::string &kind, const std::string &name, const std::string &from) {
+    taken.push_back(name);
+    return "import " + kind + " " + name + " from " + from;
+  };
+  if (!free(import.name)) return std::nullopt;
+  const std::pair<std::string, std::string> wanted{import.kind, import.name};
+  std::vector<const FoundModule *> others;
+  for (const FoundModule &module : found) {
+    if (module.name != own_name && !module.declarations.empty()) others.push_back(&module);
+  }
+  for (const FoundModule *module : others) {
+    const auto &declared = module->declarations;
+    if (module->name == import.from && std::find(declared.begin(), declared.end(), wanted) != declared.end()) {
+      return line(import.kind, import.name, import.from);
+    }
+  }
+  for (const FoundModule *module : others) {
+    const auto &declared = module->declarations;
+    if (std::find(declared.begin(), declared.end(), wanted) != declared.end()) {
+      return line(import.kind, import.name, module->name);
+    }
+  }
+  std::shuffle(others.begin(), others.end(), random);
+  std::partition(others.begin(), others.end(),
+                 [&import](const FoundModule *module) { return module->name == import.from; });
+  for (const FoundModule *module : others) {
+    std::vector<std::pair<std::string, std::string>> choices;
+    for (const auto &declaration : module->declarations) {
+      if (free(declaration.second)) choices.push_back(declaration);
+    }
+    if (choices.empty()) continue;
+    const auto &[kind, name] = choices[pick(random, choices.size())];
+    return line(kind, name, module->name);
+  }
+  return std::nullopt;
+}
+
+using ImportEdges = std::vector<std::pair<std::string, std::vector<std::string>>>;
+
+// The first import, in a walk of the modules' imports, that leads back to a module on the walk's
+// path: the module that imports and the module it imports.
+std::optional<std::pair<std::string, std::string>> cycle_edge(const ImportEdges &edges, const std::string &from,
+                                                              std::vector<std::string> &path,
+                                                              std::vector<std::string> &done) {
+  const auto module = std::find_if(edges.begin(), edges.end(), [&from](const auto &edge) { return edge.first == from; });
+  if (module == edges.end() || std::find(done.begin(), done.end(), from) != done.end()) return std::nullopt;
+  path.push_back(from);
+  for (const std::string &to : module->second) {
+    if (std::find(path.begin(), path.end(), to) != path.end()) return std::pair{from, to};
+    if (auto found = cycle_edge(edges, to, path, done)) return found;
+  }
+  path.pop_back();
+  done.push_back(from);
+  return std::nullopt;
+}
+
+// The imports that close cycles among the modules dropped, one cycle at a time.
+void drop_cycles(std::vector<jelvi::fuzz::ProjectModule> &modules, ImportEdges &edges) {
+  for (std::size_t dropped = 0; dropped < edges.size() * jelvi::fuzz::kMaxProjectModules; ++dropped) {
+    std::optional<std::pair<std::string, std::string>> edge;
+    for (std::size_t start = 0; start < edges.size() && !edge; ++start) {
+      std::vector<std::string> path;
+      std::vector<std::string> done;
+      edge = cycle_edge(edges, edges[start].first, path, done);
+    }
+    if (!edge) return;
+    const auto &[importer, imported] = *edge;
+    for (auto &[name, targets] : edges) {
+      if (name == importer) std::erase(targets, imported);
+    }
+    for (auto &module : modules) {
+      if (path_module_name(module.path) != importer) continue;
+      std::vector<std::string> lines = split_lines(module.text);
+      std::erase_if(lines, [&imported](const std::string &line) {
+        const std::optional<ImportLine> import = import_line(line);
+        return import && import->from == imported;
+      });
+      module.text = join_lines(lines);
+    }
+  }
+}
+
+// A project made to get through import resolution, as far as its lines show: each module named
+// for its file, each import aimed at a declaration some other module has, the imports that would
+// collide, repeat themselves or close a cycle dropped.
+void resolve_imports(Random &random, std::vector<jelvi::fuzz::ProjectModule> &modules) {
+  for (auto &module : modules) {
+    const std::string name = path_module_name(module.path);
+    if (declared_module_name(module.text) == name) continue;
+    std::vector<std::string> lines = split_lines(module.text);
+    std::erase_if(lines, [](const std::string &line) { return line.starts_with("module "); });
+    lines.insert(lines.begin(), "module " + name);
+    module.text = join_lines(lines);
+  }
+  const std::vector<FoundModule> found = found_modules(modules);
+  // The imports among the modules, for the cycle check below: a module's name and the names it imports.
+  ImportEdges edges;
+  for (auto &module : modules) {
+    const std::string own_name = path_module_name(module.path);
+    std::vector<std::string> taken;
+    for (const auto &declaration : declarations(module.text)) taken.push_back(declaration.second);
+    std::vector<std::string> lines;
+    std::vector<std::string> imported;
+    for (const std::string &line : split_lines(module.text)) {
+      const std::optional<ImportLine> import = import_line(line);
+      if (!import) {
+        lines.push_back(line);
+        continue;
+      }
+      std::optional<std::string> resolved = resolved_import(random, *import, own_name, found, taken);
+      if (!resolved) continue;
+      const std::string from = import_line(*resolved)->from;
+      if (std::find(imported.begin(), imported.end(), from) == imported.end()) imported.push_back(from);
+      lines.push_back(*resolved);
+    }
+    module.text = join_lines(lines);
+    edges.emplace_back(own_name, imported);
+  }
+  drop_cycles(modules, edges);
+}
+
+// A project mended where it would stop before assembly: the blocks of its modules' parse problems
+// removed and its imports resolved (resolve_imports).
+std::vector<jelvi::fuzz::ProjectModule> mended_project(Random &random, std::vector<jelvi::fuzz::ProjectModule> modules) {
+  for (auto &module : modules) module.text = without_parse_problems(module.text);
+  resolve_imports(random, modules);
+  keep_imports_in_place(modules);
+  return modules;
+}
+
 std::size_t project_size_without(const std::vector<jelvi::fuzz::ProjectModule> &modules, std::size_t left_out) {
   std::size_t size = 0;
   for (std::size_t i = 0; i < modules.size(); ++i) {
@@ -565,21 +770,24 @@ std::optional<std::string> split_off_declaration(Random &random, const std::stri
 std::size_t mutate_project(Random &random, const std::string &text, std::uint8_t *data, std::size_t size,
                            std::size_t max_size) {
   std::vector<jelvi::fuzz::ProjectModule> modules = jelvi::fuzz::split_project(text);
-  // A module that does not parse keeps the whole project from assembling: mostly, its first error's
-  // block goes.
+  // A project that would stop before assembly is mostly mended instead of edited further.
   if (pick(random, 4) != 0) {
-    for (jelvi::fuzz::ProjectModule &module : modules) {
-      const Tree tree(module.text);
-      if (tree.clean()) continue;
-      module.text = without_first_error(module.text, tree);
-      return copy_out(jelvi::fuzz::join_project(modules), data, max_size);
-    }
+    const std::string mended = jelvi::fuzz::join_project(mended_project(random, modules));
+    if (mended != text && mended.size() <= max_size) return copy_out(mended, data, max_size);
   }
   switch (pick(random, 8)) {
     case 0:
-    case 1:
-      aim_import(random, modules[pick(random, modules.size())], modules[pick(random, modules.size())]);
+    case 1: {
+      // Mostly at a module that declares something: an import from one that does not cannot resolve.
+      std::vector<std::size_t> declaring;
+      for (std::size_t i = 0; i < modules.size(); ++i) {
+        if (!declarations(modules[i].text).empty()) declaring.push_back(i);
+      }
+      const std::size_t target = declaring.empty() || pick(random, 8) == 0 ? pick(random, modules.size())
+                                                                          : declaring[pick(random, declaring.size())];
+      aim_import(random, modules[pick(random, modules.size())], modules[target]);
       break;
+    }
     case 2:
       edit_modules(random, modules);
       break;
@@ -650,6 +858,7 @@ extern "C" std::size_t LLVMFuzzerCustomCrossOver(const std::uint8_t *data1, std:
     modules[at].text = *crossed;
   }
   if (pick(random, 8) != 0) keep_imports_in_place(modules);
+  if (pick(random, 4) != 0) modules = mended_project(random, std::move(modules));
   const std::string joined = jelvi::fuzz::join_project(modules);
   if (joined.size() > max_out_size) return 0;
   return copy_out(joined, out, max_out_size);
