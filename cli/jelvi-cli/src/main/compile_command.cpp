@@ -177,8 +177,9 @@ int native_main(int argc, char **argv) {
   const std::vector<std::string> args = platform::command_line_arguments(argc, argv);
   // Exceptions do not cross threads: they are caught on the compile thread itself.
   return run_on_deep_stack(kCompileStackBytes, [&]() -> int {
+    int exit_code = kExitInternalFailure;
     try {
-      return run_compile_command(args, DriverStreams{std::cin, std::cout, std::cerr}, default_driver_services());
+      exit_code = run_compile_command(args, DriverStreams{std::cin, std::cout, std::cerr}, default_driver_services());
     } catch (const std::bad_alloc &) {
       end_out_of_memory();
     } catch (const InternalFailure &failure) {
@@ -188,7 +189,12 @@ int native_main(int argc, char **argv) {
     } catch (...) {
       std::cerr << "jelvi-compile: internal error: unknown exception" << std::endl;
     }
-    return kExitInternalFailure;
+    // The process ends here, on the compile thread. Ending the thread first would hand all its
+    // memory back to the allocator piece by piece (as long as a one-line compile takes), just
+    // before the process gives it back whole.
+    std::cout.flush();
+    std::cerr.flush();
+    std::exit(exit_code);
   });
 }
 
